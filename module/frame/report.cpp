@@ -8,14 +8,6 @@
 namespace nandgang {
 namespace {
 
-Message SourceName(const ErrorAt& at) {
-    if (at.source != nullptr) return Message("%s", at.source);
-    std::string_view name = at.path;
-    name.remove_prefix(name.rfind('/') + 1);
-    name = name.substr(0, name.rfind('.'));
-    return Message("%.*s", static_cast<int>(name.size()), name.data());
-}
-
 [[noreturn]] void Report(FlashProgAPI& host, const ErrorAt& at, const char* text) {
     host.ExceptionThrow(at.code, at.line, SourceName(at).Text(), text);
     std::abort();  // The host broke its contract; going on could program wrong data.
@@ -40,6 +32,14 @@ void Message::Append(const char* format, ...) {
 void Message::AppendList(const char* format, std::va_list arguments) {
     const std::size_t length = std::strlen(m_text.data());
     std::vsnprintf(&m_text[length], m_text.size() - length, format, arguments);
+}
+
+Message SourceName(const ErrorAt& at) {
+    if (at.source != nullptr) return Message("%s", at.source);
+    std::string_view name = at.path;
+    name.remove_prefix(name.rfind('/') + 1);
+    name = name.substr(0, name.rfind('.'));
+    return Message("%.*s", static_cast<int>(name.size()), name.data());
 }
 
 void PostEvent(FlashProgAPI& host, const char* format, ...) {

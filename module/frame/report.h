@@ -48,11 +48,13 @@ private:
     std::array<char, 256> m_text{};
 };
 
+// The source that a report names: unless `at` gives one, the reporting file's name without directory and extension.
+Message SourceName(const ErrorAt& at);
+
 // Posts one message to the host's event log.
 [[gnu::format(printf, 2, 3)]] void PostEvent(FlashProgAPI& host, const char* format, ...);
 
-// Ends the operation through the host's error report. Unless `at` names a source, it is the reporting
-// file's name without directory and extension.
+// Ends the operation through the host's error report.
 [[noreturn]] void RaiseError(FlashProgAPI& host, ErrorAt at);
 [[noreturn, gnu::format(printf, 3, 4)]] void RaiseError(FlashProgAPI& host, ErrorAt at, const char* format, ...);
 
