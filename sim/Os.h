@@ -39,6 +39,7 @@ public:
     void Unload();
 
     bool IsLoaded() const;
+    os::PROCESS MainProcess() const { return m_main_process; }
 
     // The time asked of os::delay, which takes none.
     u64 DelayedMilliseconds() const { return m_delayed_milliseconds; }
@@ -52,7 +53,11 @@ public:
 private:
     friend struct OsCalls;
 
+    void TakeCalls();
     void RunStartCode(const os::ProcessDescriptor& descriptor);
+
+    // Sends a request to the algorithm process and gives its answer, or null.
+    os::SIGNAL* Ask(os::SIGNAL* request);
 
     DebugSink m_debug_sink;
     AlgorithmFactory m_create;
