@@ -1,0 +1,52 @@
+# Sourced by the other scripts: where the project is, and how to get the Debian packages that they need.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(getconf _NPROCESSORS_ONLN)
+if command -v nproc >/dev/null; then jobs=$(nproc); fi
+
+native_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev)
+cross_packages=(g++-powerpc-linux-gnu)
+emulator_packages=(qemu-user googletest)
+
+die() {
+    echo "$(basename "$0"): $*" >&2
+    exit 2
+}
+
+# Installs those of the packages that are missing. Without apt it can only say what is needed.
+need_packages() {
+    if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
+        echo "There is no apt here. This needs the equivalents of these Debian packages: $*" >&2
+        return
+    fi
+
+    local package missing=() as_root=()
+    for package in "$@"; do
+        [[ $(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null) == installed* ]] || missing+=("$package")
+    done
+    ((${#missing[@]} > 0)) || return 0
+
+    if ((EUID != 0)); then
+        command -v sudo >/dev/null || die "as root, run: apt-get install ${missing[*]}"
+        as_root=(sudo)
+    fi
+    echo "Installing ${missing[*]}" >&2
+    "${as_root[@]}" apt-get update -qq >&2 || echo "Going on with the package lists as they are" >&2
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# Gets what a preset needs, and sets up build/PRESET unless that has been done.
+configure() {
+    case $1 in
+        release | sanitize) need_packages "${native_packages[@]}" ;;
+        powerpc) need_packages "${native_packages[@]}" "${cross_packages[@]}" "${emulator_packages[@]}" ;;
+        mpc850) need_packages cmake ninja-build "${cross_packages[@]}" ;;
+        *) die "unknown preset '$1': use release, sanitize, powerpc or mpc850" ;;
+    esac
+    [[ -f $root/build/$1/build.ninja ]] || (cd "$root" && cmake --preset "$1" --log-level=WARNING)
+}
+
+# The project's C++ files that match the find(1) tests given, each followed by a NUL.
+find_sources() {
+    find "$root" \( -path "$root/build" -o -path "$root/.git" \) -prune -o -type f \( "$@" \) -print0
+}
