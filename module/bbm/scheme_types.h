@@ -14,6 +14,27 @@ using PhysBlocks = PerDut<u32>;
 // The socket sits the block out, and is failed only when there was data to program.
 inline constexpr u32 kNoBlock = 0xFFFFFFFF;
 
+// A run of blocks. Its arithmetic never wraps, whatever a setting says.
+struct BlockRange {
+    u32 first = 0;
+    u32 count = 0;
+
+    // `first` up to but not including `end`; empty when they are the wrong way round.
+    static constexpr BlockRange Between(u32 first, u32 end) { return {first, end > first ? end - first : 0}; }
+    static constexpr BlockRange Inclusive(u32 first, u32 last) {
+        return Between(first, last == kNoBlock ? last : last + 1);
+    }
+    static constexpr BlockRange From(u32 first) { return Between(first, kNoBlock); }
+
+    constexpr u32 End() const { return count > kNoBlock - first ? kNoBlock : first + count; }
+    constexpr u32 Last() const { return End() - 1; }
+    constexpr bool Contains(u32 block) const { return block >= first && block < End(); }
+    constexpr bool Overlaps(BlockRange other) const {
+        return std::max(first, other.first) < std::min(End(), other.End());
+    }
+    constexpr bool FitsIn(u32 blocks) const { return u64{first} + count <= blocks; }
+};
+
 // One page for each DUT, a 16-bit word high byte first. An empty span means "nothing for this DUT".
 using PageData = PerDut<ConstBytes>;
 

@@ -1,0 +1,38 @@
+// The physical block of every logical block on each device, for layouts that are worked out at power-up.
+#pragma once
+
+#include "bbm/BadBlockMgr.h"
+
+namespace nandgang {
+
+class BlockMap {
+public:
+    // A map of as many logical blocks as the device has blocks, none of which has a place yet.
+    explicit BlockMap(const BadBlockMgr& scheme) : BlockMap(scheme, scheme.m_dev_blocks) {}
+    BlockMap(const BadBlockMgr& scheme, u32 blocks);
+
+    void Clear(u32 dut);
+
+    // kNoBlock for a logical block without a place, or beyond the map.
+    u32 Get(u32 dut, u32 logical) const { return logical < m_blocks ? m_places[Index(dut, logical)] : kNoBlock; }
+    void Translate(u32 logical, PhysBlocks& phys) const;
+
+    // Error 40 for a logical block beyond the map.
+    void Set(u32 dut, u32 logical, u32 physical);
+
+    // Maps the blocks onto themselves, good or bad.
+    void MapInPlace(u32 dut, BlockRange logical);
+
+    // Lays the logical blocks in order onto the DUT's good blocks of `area`. Those that do not fit get no
+    // place; the answer is how many they are. Both ranges end with the map and the device.
+    u32 MapSkipping(u32 dut, BlockRange logical, BlockRange area);
+
+private:
+    u32 Index(u32 dut, u32 logical) const { return dut * m_blocks + logical; }
+
+    const BadBlockMgr* m_scheme;
+    u32 m_blocks;
+    HostArray<u32> m_places;
+};
+
+}  // namespace nandgang

@@ -1,0 +1,68 @@
+#include "bbm/ReserveScheme.h"
+
+namespace nandgang {
+
+void ReserveScheme::InitializeWithReserve(u32 control_blocks) {
+    m_usRBABlkAmount = SFValueGetPrivate(m_spec_func_RBA_size);
+    if (m_usRBABlkAmount < control_blocks) RaiseError(ERR_CONFIG, "RBA area needs at least %u blocks", control_blocks);
+    if (m_usRBABlkAmount > m_dev_blocks) RaiseError(ERR_CONFIG, "RBA area exceeds device size.");
+    m_max_bad_blocks = m_usRBABlkAmount - control_blocks;
+    BadBlockMgr::Initialize();
+}
+
+void ReserveScheme::ReadAreaSettings() {
+    m_usRBAStartNo = SFValueGetPrivate(m_spec_func_RBA_start);
+    m_usRBABlkAmount = SFValueGetPrivate(m_spec_func_RBA_size);
+    PostReserve();
+    m_usUBAStartNo = SFValueGetPrivate(m_spec_func_UBA_start);
+    PostUserArea();
+}
+
+void ReserveScheme::PostReserve() const {
+    Post("m_usRBAStartNo=%u, m_usRBABlkAmount=%u", m_usRBAStartNo, m_usRBABlkAmount);
+}
+
+void ReserveScheme::PostUserArea() const {
+    Post("m_usUBAStartNo=%u", m_usUBAStartNo);
+}
+
+void ReserveScheme::CheckAreas() const {
+    CheckAreasFitDevice();
+    CheckUserAreaClearOfReserve();
+}
+
+void ReserveScheme::CheckAreasFitDevice() const {
+    RequireImageFitsDevice();
+    if (m_usUBAStartNo >= m_dev_blocks) RaiseError(ERR_CONFIG, "UBA area exceeds device size.");
+    if (!Reserve().FitsIn(m_dev_blocks)) RaiseError(ERR_CONFIG, "RBA area exceeds device size.");
+}
+
+void ReserveScheme::CheckUserAreaClearOfReserve() const {
+    // The block right behind the RBA is refused too.
+    if (BlockRange::Inclusive(m_usRBAStartNo, Reserve().End()).Contains(m_usUBAStartNo)) {
+        RaiseError(ERR_CONFIG, "UBA start block is in RBA area.");
+    }
+}
+
+void ReserveScheme::CountUserBlocks() {
+    const u64 others = u64{m_usUBAStartNo} + (m_usUBAStartNo < m_usRBAStartNo ? m_usRBABlkAmount : 0);
+    if (others > m_img_blocks) RaiseError(ERR_CONFIG, "UBA area exceeds device size.");
+    m_usUBABlkAmount = m_img_blocks - static_cast<u32>(others);
+}
+
+void ReserveScheme::CheckCapacity(u32 blocks) const {
+    const unsigned long long capacity = ImageOffset(blocks);
+    Post("Max user data size = %llu bytes", capacity);
+    UserDataSizeCheck(capacity);
+}
+
+u32 ReserveScheme::HomeBlock(u32 logical) const {
+    const u32 block = logical + m_usUBAStartNo;
+    return m_usUBAStartNo <= m_usRBAStartNo && block >= m_usRBAStartNo ? block + m_usRBABlkAmount : block;
+}
+
+void ReserveScheme::TranslateReplacing(u32 block, PhysBlocks& phys) const {
+    for (u32 dut : kDuts) phys[dut] = m_bad_list[dut].Replace(block);
+}
+
+}  // namespace nandgang

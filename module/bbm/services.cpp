@@ -1,0 +1,91 @@
+// What BadBlockMgr does for schemes by way of the host: messages, errors, failures, settings and selections.
+#include "bbm/BadBlockMgr.h"
+
+#include "frame/LM_Phapi.h"
+
+namespace nandgang {
+
+void BadBlockMgr::Post(const char* format, ...) const {
+    Message message;
+    std::va_list arguments;
+    va_start(arguments, format);
+    message.AppendList(format, arguments);
+    va_end(arguments);
+    m_api_p->EvtLogPost(message.Text());
+}
+
+ErrorAt BadBlockMgr::UnderOwnName(ErrorAt at) const {
+    if (at.source == nullptr) at.source = m_source;
+    return at;
+}
+
+void BadBlockMgr::RaiseError(ErrorAt at) const {
+    nandgang::RaiseError(Host(), UnderOwnName(at));
+}
+
+void BadBlockMgr::RaiseError(ErrorAt at, const char* format, ...) const {
+    Message message;
+    std::va_list arguments;
+    va_start(arguments, format);
+    message.AppendList(format, arguments);
+    va_end(arguments);
+    nandgang::RaiseError(Host(), UnderOwnName(at), "%s", message.Text());
+}
+
+void BadBlockMgr::RequireGeometry(bool suitable, const char* needs, ErrorAt at) const {
+    if (!suitable) RaiseError(at, "This bad blocking scheme needs %s", needs);
+}
+
+void BadBlockMgr::RequireImageFitsDevice(ErrorAt at) const {
+    if (m_img_blocks > m_dev_blocks) RaiseError(at, "Image blks exceed device blks");
+}
+
+void BadBlockMgr::RequireLargePageSpare(ErrorAt at) const {
+    if (m_spare_size != 64) RaiseError(at, "Only Large page devices supportted by this BBM now");
+}
+
+void BadBlockMgr::FailDut(DutFailure failure) {
+    m_failed_duts |= DutBit(failure.dut);
+    if (m_api_p->MisCompare(AlgorithmTypes::READ, DutBit(failure.dut), failure.address, failure.expected) == 0) {
+        m_stop_requested = true;
+    }
+}
+
+void BadBlockMgr::FailDut(DutFailure failure, const char* format, ...) {
+    Message message;
+    std::va_list arguments;
+    va_start(arguments, format);
+    message.AppendList(format, arguments);
+    va_end(arguments);
+    m_api_p->EvtLogPost(message.Text());
+    FailDut(failure);
+}
+
+bool BadBlockMgr::IsInPlay(u32 dut) const {
+    return HasDut(theLM_Phapi.ActiveDUTMaskGet(), dut) && !HasDut(m_failed_duts, dut);
+}
+
+std::optional<u32> BadBlockMgr::FindSetting(const char* name) const {
+    u32 value = 0;
+    return m_api_p->SFValueGet(name, &value) ? std::optional(value) : std::nullopt;
+}
+
+u32 BadBlockMgr::SFValueGetPrivate(const char* name, ErrorAt at) const {
+    const std::optional<u32> value = FindSetting(name);
+    if (!value) RaiseError(at, "Missing parameter: %s", name);
+    return *value;
+}
+
+u32 BadBlockMgr::NumberedSetting(const char* name_format, u32 number, ErrorAt at) const {
+    return SFValueGetPrivate(Message(name_format, number).Text(), at);
+}
+
+void BadBlockMgr::SetSelection(BlockRange blocks, Selection lists, bool selected) const {
+    const u32 end = std::min(blocks.End(), std::max(m_dev_blocks, m_img_blocks));
+    for (u32 block = blocks.first; block < end; ++block) {
+        if (lists != Selection::Erase) m_api_p->SectorFlagSet(PROGRAM_LIST, block, selected);
+        if (lists != Selection::Program) m_api_p->SectorFlagSet(ERASE_LIST, block, selected);
+    }
+}
+
+}  // namespace nandgang
