@@ -14,8 +14,9 @@ EccCode<3> PackLowFirst(const AddressParities& parities) {
     return {static_cast<u8>(lines), static_cast<u8>(lines >> 8), static_cast<u8>(pairs << 2 | kFiller)};
 }
 
-EccCode<4> PackAsWord(const AddressParities& parities) {
-    const u32 pairs = parities.PairsFrom(0);
+template <std::size_t kSize>
+EccCode<4> CodeAsWord(EccBlock<kSize> data) {
+    const u32 pairs = ParitySums(data).Fold().PairsFrom(0);
     const u32 columns = pairs & LowBitsMask(kColumnPieceBits);
     return HighByteFirst<4>(columns << 16 | pairs >> kColumnPieceBits);
 }
@@ -36,11 +37,11 @@ EccCode<3> fnCalECCFor256Byte(EccBlock<256> data) {
 }
 
 EccCode<4> tools_calculate_ecc(EccBlock<128> data) {
-    return PackAsWord(ParitySums(data).Fold());
+    return CodeAsWord(data);
 }
 
 EccCode<4> tools_calculate_ecc(EccBlock<4> data) {
-    return PackAsWord(ParitySums(data).Fold());
+    return CodeAsWord(data);
 }
 
 }  // namespace nandgang

@@ -15,7 +15,7 @@ EccCode<3> make_ecc_256_ECC2(EccBlock<256> data);
 // 0 C6..C0, then 0 S6..S0, with the parities complemented. No address has a6 set, so S6 is always stored as 1.
 EccCode<2> make_ecc_8_ECC2(EccBlock<8> data);
 
-// The code of the WSP tables. Two little-endian 16-bit words, S10..S0 and then C10..C0, with zeros above.
+// A chunk of a WSP table page. Two little-endian 16-bit words: S10..S0, then C10..C0, with zeros above.
 EccCode<4> WspChunkEcc(EccBlock<256> data);
 
 }  // namespace nandgang

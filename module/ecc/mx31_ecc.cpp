@@ -14,7 +14,8 @@ EccCode<3> make_ecc_512byte(EccSector data) {
 }
 
 EccCode<2> make_ecc_3byte(EccBlock<3> data) {
-    return LowByteFirst<2>(ParitySums(data).Fold().Complemented().PairsFrom(kFirstWordAddressBit));
+    const std::array<u8, 4> word{data[0], data[1], data[2], 0};
+    return LowByteFirst<2>(ParitySums<4>(word).Fold().Complemented().PairsFrom(kFirstWordAddressBit));
 }
 
 }  // namespace nandgang

@@ -63,7 +63,34 @@ class ParitySums {
 public:
     static constexpr u32 kAddressBits = std::bit_width(8 * kSize - 1);
 
-    explicit constexpr ParitySums(EccBlock<kSize> data) { m_all_words = Add(data); }
+    // The running XOR from the end of the block down to word i holds every word from i on. Taken at each nonzero
+    // multiple of 2^k, it counts word j in j / 2^k times: an odd number just when j has bit k set. So a word costs
+    // two XORs, one into the running sum and one into the sum for the power of two that divides its index.
+    explicit constexpr ParitySums(EccBlock<kSize> data) {
+        // Both go by the trailing zeros of the index. The first has constant subscripts, and stays in registers.
+        std::array<u32, kGroupBits> inside_groups{};
+        std::array<u32, kIndexBits - kGroupBits> at_group_starts{};
+        u32 running = 0;
+        for (std::size_t group = kWords / kGroupWords; group-- > 0;) {
+            const ConstBytes words = data.subspan(group * kGroupWords * kWordBytes, kGroupWords * kWordBytes);
+#pragma GCC unroll 16
+            for (std::size_t word = kGroupWords - 1; word > 0; --word) {
+                running ^= LoadLe32(words, word * kWordBytes);
+                inside_groups[std::countr_zero(word)] ^= running;
+            }
+            running ^= LoadLe32(words);
+            if (group != 0) at_group_starts[std::countr_zero(group)] ^= running;
+        }
+        m_all_words = running;
+
+        u32 at_multiples = 0;
+#pragma GCC unroll 8
+        for (u32 above = kIndexBits; above > 0; --above) {
+            const u32 bit = above - 1;
+            at_multiples ^= above > kGroupBits ? at_group_starts[bit - kGroupBits] : inside_groups[bit];
+            m_by_index_bit[bit] = at_multiples;
+        }
+    }
 
     // Addresses wider than the block needs give the parities of the block padded with zeros. Only the data bits
     // that `lanes` selects in each little-endian word count.
@@ -87,32 +114,17 @@ public:
 
 private:
     static constexpr std::size_t kWordBytes = 4;
+    static_assert(kSize % kWordBytes == 0);
+    static constexpr std::size_t kWords = kSize / kWordBytes;
+    static constexpr u32 kGroupBits = std::min(std::countr_zero(kWords), 4);
+    static constexpr std::size_t kGroupWords = std::size_t{1} << kGroupBits;
     static constexpr u32 kLaneBits = 5;
     static constexpr u32 kIndexBits = kAddressBits - kLaneBits;
     static constexpr std::array<u32, kLaneBits> kLanesWithBitSet{0xAAAAAAAA, 0xCCCCCCCC, 0xF0F0F0F0, 0xFF00FF00,
                                                                  0xFFFF0000};
 
-    // Returns the XOR of the part's words. Its upper half is just the words in which one bit of the index is set,
-    // so halving at compile time serves all index bits with two XORs a word.
-    template <std::size_t kPartSize>
-    constexpr u32 Add(EccBlock<kPartSize> part) {
-        if constexpr (kPartSize < kWordBytes) {
-            std::array<u8, kWordBytes> padded{};
-            std::ranges::copy(part, padded.begin());
-            return LoadLe32(padded);
-        } else if constexpr (kPartSize == kWordBytes) {
-            return LoadLe32(part);
-        } else {
-            constexpr std::size_t kHalf = std::bit_ceil(kPartSize) / 2;
-            const u32 lower = Add(part.template first<kHalf>());
-            const u32 upper = Add(part.template subspan<kHalf>());
-            m_by_index_bit[std::countr_zero(kHalf / kWordBytes)] ^= upper;
-            return lower ^ upper;
-        }
-    }
-
-    std::array<u32, kIndexBits> m_by_index_bit{};  // [k]: the XOR of the words whose index has bit k set
-    u32 m_all_words = 0;
+    std::array<u32, kIndexBits> m_by_index_bit;  // [k]: the XOR of the words whose index has bit k set
+    u32 m_all_words;
 };
 
 // The parities of the two usual block sizes, compiled once for all the codes that pack them.
