@@ -40,8 +40,8 @@ inline void WriteMsr(u32 value) {
 
 inline void CountingDelay(u32 turns) {
     // A counter in memory keeps each turn as slow as an unoptimised loop, for which the counts are chosen.
-    for (volatile u32 turn = 0; turn < turns; turn = turn + 1) {
-    }
+    volatile u32 turn = 0;
+    while (turn < turns) turn = turn + 1;
 }
 
 }  // namespace nandgang::hw
