@@ -25,10 +25,19 @@ public:
     u64 TimesMasked() const { return m_times_masked; }
 
     // An address where nothing lies throws std::out_of_range.
-    u32 Read(std::uintptr_t address);
-    void Write(std::uintptr_t address, u32 value);
+    u32 Read(std::uintptr_t address) {
+        const std::uintptr_t offset = address - Fpga::kBase;
+        return offset < Fpga::kWindowBytes ? m_fpga.Read(static_cast<u32>(offset)) : ReadProcessor(address);
+    }
+
+    void Write(std::uintptr_t address, u32 value) {
+        const std::uintptr_t offset = address - Fpga::kBase;
+        if (offset < Fpga::kWindowBytes) return m_fpga.Write(static_cast<u32>(offset), value);
+        MemoryControllerRegister(address) = value;
+    }
 
 private:
+    u32 ReadProcessor(std::uintptr_t address);
     u32& MemoryControllerRegister(std::uintptr_t address);
 
     Fpga m_fpga;

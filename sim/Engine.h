@@ -38,6 +38,7 @@ private:
 
     u32& Register(u32 offset);
     Bytes Ram(u32 offset, std::size_t bytes);
+    void StickDeadBit();
     void Control(u32 command);
     u32 Poll();
 

@@ -2,6 +2,7 @@
 // speed-up engine and the four sockets behind them.
 #pragma once
 
+#include "platform/hardware.h"
 #include "sim/Engine.h"
 #include "sim/NandBus.h"
 
@@ -19,7 +20,7 @@ class Fpga {
 public:
     // Where the board maps it. Nothing lies there on the workstation, so an access that goes round the
     // accessors crashes.
-    static constexpr std::uintptr_t kBase = 0xFA400000;
+    static constexpr std::uintptr_t kBase = hw::kFpgaBusAddress;
     static constexpr u32 kWindowBytes = 0x20000;
 
     explicit Fpga(FpgaModel model = {});
@@ -64,25 +65,33 @@ public:
 
     // `dead_register` may also name one of the FPGA's own registers.
     EngineFaults& Faults() { return m_engine.Faults(); }
-    static u32 OffsetOf(const volatile void* address) {
-        return static_cast<u32>(reinterpret_cast<std::uintptr_t>(address) - kBase);
-    }
+    static u32 OffsetOf(const volatile void* address) { return static_cast<u32>(hw::AddressOf(address) - kBase); }
 
 private:
+    // The numbered registers lie a word apart from offset 0, the engine's follow, and then these.
+    enum Port : u32 {
+        kGangPort = 0x100,
+        kSingleSocketPort = 0x104,
+        kCompareValue = 0x108,
+        kCompareMask = 0x10C,
+        kPortA = 0x110,
+    };
+
     // Shared data cycles are by far the most frequent accesses, so they reach the dies in runs. Any other access
     // ends the run first, which keeps it invisible.
     static constexpr std::size_t kRunBytes = 256;
     struct Run {
-        enum class Kind { None, Write, Read } kind = Kind::None;
         bool wide = false;
         std::size_t done = 0;
-        std::size_t size = 0;
+        std::size_t read_size = 0;  // 0 unless it is a run of reads
+        std::size_t write_size = 0;
         const u8* output = nullptr;
         std::array<u8, kRunBytes> input{};
     };
 
     NandBus& Bus();
     void EndRun();
+    bool BeginReadRun();
     u32 ReadFromRun();
     void WriteToRun(u32 word);
 
@@ -91,6 +100,8 @@ private:
     u32 ReadGangPort();
     void WriteGangPort(u16 word);
     void ReadCycle();
+    u32 StuckBits(u32 offset);
+    u32& Register(u32 index) { return m_registers.at(index); }
     void CountPoll(u32 offset);
 
     bool IsLegacyMode() const;
@@ -112,5 +123,33 @@ private:
     u64 m_last_poll = 0;  // the access that it was counted as
     u32 m_last_poll_offset = 0;
 };
+
+inline u32 Fpga::Read(u32 offset) {
+    ++m_accesses;
+    return offset == kGangPort && m_run.done < m_run.read_size ? ReadFromRun() : ReadRegister(offset);
+}
+
+inline void Fpga::Write(u32 offset, u32 value) {
+    ++m_accesses;
+    if (offset == kCompareValue) {
+        m_compare_value = value;
+    } else if (offset == kGangPort && m_run.done < m_run.write_size) {
+        WriteToRun(value);
+    } else {
+        WriteRegister(offset, value);
+    }
+}
+
+inline u32 Fpga::ReadFromRun() {
+    const u8* next = m_run.output + m_run.done;
+    m_run.done += m_run.wide ? 2 : 1;
+    const u32 word = m_run.wide ? next[0] << 8 | next[1] : NandDie::kUpperLines | next[0];
+    return ((word ^ m_compare_value) & ~m_compare_mask) != 0 ? m_bus.ActiveDuts() : 0;
+}
+
+inline void Fpga::WriteToRun(u32 word) {
+    if (m_run.wide) m_run.input[m_run.done++] = static_cast<u8>(word >> 8);
+    m_run.input[m_run.done++] = static_cast<u8>(word);
+}
 
 }  // namespace nandgang::sim

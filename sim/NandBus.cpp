@@ -48,6 +48,10 @@ bool NandBus::IsInStatusOutput() const {
     return std::ranges::any_of(m_selected, [](const NandDie* die) { return die && die->IsInStatusOutput(); });
 }
 
+bool NandBus::IsInProgramSetup() const {
+    return std::ranges::all_of(m_selected, [](const NandDie* die) { return !die || die->IsInProgramSetup(); });
+}
+
 void NandBus::WriteData(ConstBytes data) {
     m_held = m_word_bytes == 1 ? data.back() : LoadBe16(data.last(2));
     for (NandDie* die : m_selected) {

@@ -31,6 +31,7 @@ public:
     PerDut<u16> Read();
     void Precharge(u16 word) { m_held = word; }
     bool IsInStatusOutput() const;
+    bool IsInProgramSetup() const;
 
     void WriteData(ConstBytes data);
     // The next `limit` bytes of page data or fewer, if every active socket is about to return the same ones.

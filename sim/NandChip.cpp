@@ -17,12 +17,12 @@ bool SameBytes(ConstBytes data, ConstBytes page) {
 
 }  // namespace
 
-NandChip::NandChip(ChipSpec spec)
-    : m_spec(std::move(spec)),
-      m_erased_page(m_spec.geometry.PageBytes(), kErasedByte),
-      m_blocks(m_spec.geometry.blocks) {
-    if (m_spec.dies.empty()) m_spec.dies.push_back({m_spec.device_id, PIN_CE, 0, m_spec.geometry.blocks - 1});
-    for (const DieSpec& die : m_spec.dies) m_dies.emplace_back(*this, die);
+NandChip::NandChip(ChipSpec model)
+    : m_model(std::move(model)),
+      m_erased_page(m_model.geometry.PageBytes(), kErasedByte),
+      m_blocks(m_model.geometry.blocks) {
+    if (m_model.dies.empty()) m_model.dies.push_back({m_model.device_id, PIN_CE, 0, m_model.geometry.blocks - 1});
+    for (const DieSpec& die : m_model.dies) m_dies.emplace_back(*this, die);
 }
 
 ConstBytes NandChip::Page(u32 block, u32 page) const {
@@ -73,7 +73,7 @@ void NandChip::SetOtpPage(u32 block, u32 page, ConstBytes data) {
 }
 
 void NandChip::SetId(u16 maker_id, u16 device_id) {
-    m_spec.maker_id = maker_id;
+    m_model.maker_id = maker_id;
     for (NandDie& die : m_dies) die.SetDeviceId(device_id);
 }
 
@@ -123,7 +123,7 @@ std::optional<Fault::Effect> NandChip::Erase(u32 block) {
 }
 
 void NandChip::CheckPlace(u32 block, u32 page) const {
-    if (block >= m_spec.geometry.blocks || page >= m_spec.geometry.pages_per_block) {
+    if (block >= m_model.geometry.blocks || page >= m_model.geometry.pages_per_block) {
         throw std::out_of_range(Message("the chip has no block %u, page %u", block, page).Text());
     }
 }
@@ -131,7 +131,7 @@ void NandChip::CheckPlace(u32 block, u32 page) const {
 NandChip::StoredPage& NandChip::Stored(u32 block, u32 page) {
     CheckPlace(block, page);
     std::vector<StoredPage>& pages = m_blocks[block].pages;
-    pages.resize(m_spec.geometry.pages_per_block);
+    pages.resize(m_model.geometry.pages_per_block);
     return pages[page];
 }
 

@@ -68,11 +68,11 @@ struct Fault {
 
 class NandChip {
 public:
-    explicit NandChip(ChipSpec spec = {});
+    explicit NandChip(ChipSpec model = {});
     NandChip(const NandChip&) = delete;
     NandChip& operator=(const NandChip&) = delete;
 
-    const ChipSpec& Spec() const { return m_spec; }
+    const ChipSpec& Model() const { return m_model; }
     std::span<NandDie> Dies() { return m_dies; }
 
     // Direct access, past the bus, the faults and the records. A page is main then spare, 16-bit words high byte
@@ -81,9 +81,9 @@ public:
     bool IsPageErased(u32 block, u32 page) const;
     void SetPage(u32 block, u32 page, ConstBytes data);  // what `data` does not cover is erased
     void SetByte(u32 block, u32 page, u32 offset, u8 value);
-    void MarkFactoryBad(u32 block);  // pages 0 and 1 hold 0x00 throughout
+    void MarkFactoryBad(u32 block);                 // pages 0 and 1 hold 0x00 throughout
     std::vector<PageAddress> WrittenPages() const;  // all that are not erased, in order
-    u64 WrittenBytes() const { return u64{WrittenPages().size()} * m_spec.geometry.PageBytes(); }
+    u64 WrittenBytes() const { return u64{WrittenPages().size()} * m_model.geometry.PageBytes(); }
     ConstBytes OtpPage(u32 block, u32 page) const;
     void SetOtpPage(u32 block, u32 page, ConstBytes data);
 
@@ -134,7 +134,7 @@ private:
     void Assign(StoredPage& stored, ConstBytes data) const;
     void ClearBits(StoredPage& stored, ConstBytes data) const;
 
-    ChipSpec m_spec;
+    ChipSpec m_model;
     std::vector<u8> m_erased_page;
     std::vector<Block> m_blocks;
     std::map<PageAddress, StoredPage> m_otp;

@@ -8,17 +8,16 @@ namespace nandgang::sim {
 namespace {
 
 constexpr u16 kNothingDriven = 0xFFFF;
-constexpr u16 kUpperLines = 0xFF00;
 constexpr u8 kStatusFailed = 0x01;
 constexpr u8 kStatusWritable = 0x80;
 
 }  // namespace
 
-NandDie::NandDie(NandChip& chip, const DieSpec& spec)
+NandDie::NandDie(NandChip& chip, const DieSpec& model)
     : m_chip(&chip),
-      m_spec(spec),
-      m_word_bytes(chip.Spec().geometry.WordBytes()),
-      m_input(chip.Spec().geometry.PageBytes()) {}
+      m_model(model),
+      m_word_bytes(chip.Model().geometry.WordBytes()),
+      m_input(chip.Model().geometry.PageBytes()) {}
 
 void NandDie::WriteCommand(u8 command) {
     if (command == kReset) return Reset();
@@ -30,7 +29,7 @@ void NandDie::WriteCommand(u8 command) {
 
     switch (command) {
         case kReadSpare:
-            if (m_chip->Spec().two_cycle_read) return m_chip->RecordMisuse("command 50h to a large-page device");
+            if (m_chip->Model().two_cycle_read) return m_chip->RecordMisuse("command 50h to a large-page device");
             [[fallthrough]];
         case kRead:
             // With no address after it, this only returns from the status to the page that was read last.
@@ -65,7 +64,8 @@ void NandDie::WriteAddress(u8 byte) {
     } else {
         m_row |= u32{byte} << 8 * (cycle - ColumnCycles());
     }
-    if (m_phase == Phase::ReadSetup && !m_chip->Spec().two_cycle_read && m_address_count == AddressCycles()) StartRead();
+    if (m_phase == Phase::ReadSetup && !m_chip->Model().two_cycle_read && m_address_count == AddressCycles())
+        StartRead();
 }
 
 void NandDie::WriteData(u16 word) {
@@ -93,7 +93,7 @@ u16 NandDie::ReadData() {
     if (m_phase == Phase::StatusOutput) return undriven | ReadStatus();
     if (RefuseWhileBusy("a data read")) return kNothingDriven;
     if (m_phase == Phase::IdOutput) {
-        return undriven | (m_transferred++ % 2 == 0 ? m_chip->Spec().maker_id : m_spec.device_id);
+        return undriven | (m_transferred++ % 2 == 0 ? m_chip->Model().maker_id : m_model.device_id);
     }
     if (Output().empty()) return kNothingDriven;
     const u16 word = m_word_bytes == 1 ? m_output[0] : LoadBe16(m_output);
@@ -113,7 +113,7 @@ bool NandDie::RefuseWhileBusy(const char* what) {
 }
 
 bool NandDie::FollowOtpEntry(u8 command) {
-    const std::vector<u8>& entry = m_chip->Spec().otp_entry;
+    const std::vector<u8>& entry = m_chip->Model().otp_entry;
     // An entry sequence may begin with 30h, which after an address is the read's own.
     if (entry.empty() || m_phase == Phase::ReadSetup || command != entry[m_otp_progress]) {
         m_otp_progress = 0;
@@ -126,7 +126,7 @@ bool NandDie::FollowOtpEntry(u8 command) {
 
 void NandDie::Reset() {
     BeginSetup(Phase::Idle);
-    m_polls_left = m_chip->Spec().busy_polls;
+    m_polls_left = m_chip->Model().busy_polls;
     m_stuck = false;
     m_failed = false;
     m_in_otp = false;
@@ -154,7 +154,7 @@ void NandDie::StartRead() {
     m_stuck = !m_in_otp && m_chip->Strike(Fault::On::Read, at) == Fault::Effect::StaysBusy;
 
     const ConstBytes page = m_in_otp ? m_chip->OtpPage(at.block, at.page) : m_chip->Page(at.block, at.page);
-    const std::size_t offset = (m_spare_pointer ? m_chip->Spec().geometry.main_bytes : 0) + m_column * m_word_bytes;
+    const std::size_t offset = (m_spare_pointer ? m_chip->Model().geometry.main_bytes : 0) + m_column * m_word_bytes;
     if (offset >= page.size()) return m_chip->RecordMisuse("a read from column %u, beyond the page", m_column);
     m_output = page.subspan(offset);
 }
@@ -179,17 +179,18 @@ void NandDie::StartErase() {
 
 u16 NandDie::ReadStatus() {
     u16 status = m_write_protected ? 0 : kStatusWritable;
-    if (!IsBusy()) status |= m_chip->Spec().ready_bit | (m_failed ? kStatusFailed : 0);
+    if (!IsBusy()) status |= m_chip->Model().ready_bit;
+    if (!IsBusy() && m_failed) status |= kStatusFailed;
     if (m_polls_left != 0) --m_polls_left;
     return status;
 }
 
 u32 NandDie::ColumnCycles() const {
-    return m_phase == Phase::EraseSetup ? 0 : m_chip->Spec().column_cycles;
+    return m_phase == Phase::EraseSetup ? 0 : m_chip->Model().column_cycles;
 }
 
 u32 NandDie::AddressCycles() const {
-    return ColumnCycles() + m_chip->Spec().row_cycles;
+    return ColumnCycles() + m_chip->Model().row_cycles;
 }
 
 // Ends the set-up of an operation, finds its page and goes busy. False when it was not set up properly.
@@ -201,11 +202,11 @@ bool NandDie::Locate(Phase setup, const char* what, PageAddress& at) {
         return false;
     }
 
-    const ChipSpec& chip = m_chip->Spec();
+    const ChipSpec& chip = m_chip->Model();
     at = {m_row / chip.geometry.pages_per_block, m_row % chip.geometry.pages_per_block};
     // However the rows count, row 0 is the die's first page: every die reset ends by addressing it.
-    if (chip.dies_count_from_zero || (m_row == 0 && setup == Phase::ReadSetup)) at.block += m_spec.first_block;
-    if (at.block < m_spec.first_block || at.block > m_spec.last_block) {
+    if (chip.dies_count_from_zero || (m_row == 0 && setup == Phase::ReadSetup)) at.block += m_model.first_block;
+    if (at.block < m_model.first_block || at.block > m_model.last_block) {
         m_chip->RecordMisuse("%s of block %u, beyond the array", what, at.block);
         return false;
     }

@@ -34,10 +34,12 @@ public:
         kReset = 0xFF,
     };
 
-    NandDie(NandChip& chip, const DieSpec& spec);
+    static constexpr u16 kUpperLines = 0xFF00;
+
+    NandDie(NandChip& chip, const DieSpec& model);
 
     NandChip& Chip() const { return *m_chip; }
-    PIN_NAME_E ChipEnable() const { return m_spec.chip_enable; }
+    PIN_NAME_E ChipEnable() const { return m_model.chip_enable; }
     u32 WordBytes() const { return m_word_bytes; }
 
     // Single bus cycles. An 8-bit die leaves the upper data lines pulled high.
@@ -52,6 +54,7 @@ public:
     ConstBytes Output() const { return m_phase == Phase::PageOutput && !IsBusy() ? m_output : ConstBytes{}; }
     void SkipOutput(std::size_t bytes) { m_output = m_output.subspan(bytes); }
 
+    bool IsInProgramSetup() const { return m_phase == Phase::ProgramSetup; }
     bool IsInStatusOutput() const { return m_phase == Phase::StatusOutput; }
     bool IsWriteDone() const { return !IsBusy() && !m_failed && !m_write_protected; }
 
@@ -59,7 +62,7 @@ public:
     bool WaitUntilReady();
 
     void SetWriteProtect(bool on) { m_write_protected = on; }
-    void SetDeviceId(u16 id) { m_spec.device_id = id; }
+    void SetDeviceId(u16 id) { m_model.device_id = id; }
     void Hang() { m_hung = true; }
 
 private:
@@ -83,7 +86,7 @@ private:
     bool Locate(Phase setup, const char* what, PageAddress& at);
 
     NandChip* m_chip;
-    DieSpec m_spec;
+    DieSpec m_model;
     u32 m_word_bytes;
 
     Phase m_phase = Phase::Idle;
@@ -92,9 +95,9 @@ private:
     u32 m_row = 0;
     bool m_spare_pointer = false;
 
-    ConstBytes m_output;       // the rest of the page that was read last
-    std::vector<u8> m_input;   // the page register of a program
-    u32 m_transferred = 0;     // bytes of page data taken, or ID words given
+    ConstBytes m_output;      // the rest of the page that was read last
+    std::vector<u8> m_input;  // the page register of a program
+    u32 m_transferred = 0;    // bytes of page data taken, or ID words given
 
     u32 m_polls_left = 0;
     bool m_stuck = false;

@@ -2,6 +2,7 @@
 // Data buffers are bytes; on a 16-bit bus they hold each word high byte first.
 #pragma once
 
+#include "frame/report.h"
 #include "platform/ProgAPI.h"
 #include "platform/bytes.h"
 #include "platform/fpga.h"
@@ -20,7 +21,7 @@ struct NAND_API_PARMS {
 };
 
 // A word for each address cycle of a page, with the byte of DUT j in bits 8j to 8j + 7.
-using EngineAddress = std::array<u32, 5>;
+using EngineAddress = std::array<u32, fpga::kAddrSetWords>;
 
 class NANDHardwareAPI {
 public:
@@ -42,8 +43,8 @@ public:
     void InitPins(PIN_NAME_E ce, PIN_NAME_E we, PIN_NAME_E re, PIN_NAME_E ale, PIN_NAME_E cle);
     // In legacy mode PIN_CE goes low only on the sockets that are active at that moment.
     void PinSet(PIN_NAME_E pin, PIN_LEVEL_E level);
-    void SetCLE(bool high) { SetControlBits(m_CleMask, high); }
-    void SetALE(bool high) { SetControlBits(m_AleMask, high); }
+    void SetCLE(bool high) { hw::AssignBits(m_NAND_CTRL_REG, m_CleMask, high); }
+    void SetALE(bool high) { hw::AssignBits(m_NAND_CTRL_REG, m_AleMask, high); }
     // In legacy mode, drives or releases the data pins without a strobe.
     void SetDataPins(u16 value, bool drive);
 
@@ -57,8 +58,8 @@ public:
     u16 Readback(u32 dut) { return hw::Read16(m_DUT_READBACK_REG[dut]); }
 
     // Single cycles with a word for each DUT: an address, data, and a read that is compared.
-    void AddrWriteSet(const PerDut<u16>& bytes);
-    void DataWriteSet(const PerDut<u16>& words);
+    void AddrWriteSet(const PerDut<u16>& bytes) { WriteSet(bytes, true); }
+    void DataWriteSet(const PerDut<u16>& words) { WriteSet(words, false); }
     u16 DataCompareSet(const PerDut<u16>& words);
 
     void DataWriteBuff8(ConstBytes data);
@@ -127,15 +128,21 @@ public:
     volatile u32* m_SM_BUSYWAIT_REG = nullptr;
 
 private:
+    static constexpr u32 kRamTestWords = 2 * fpga::kBramWords;
+    using RamTestWords = std::span<u32, kRamTestWords>;
+
+    [[noreturn]] static void Fail(ErrorAt at, const char* text = nullptr);
+
     void FindRegisters();
     void FindEngineRegisters();
     void IdentifyFpga();
+    bool IsAccelerated() const;
 
     void InitLegacyPins();
     void InitStrobePins();
-    void InitLatchPins();
-    void SetControlBits(u32 bits, bool high);
+    u32 InitLatchPin(PIN_NAME_E pin, bool is_ale);
     void LoadDutData(const PerDut<u16>& words);
+    void WriteSet(const PerDut<u16>& words, bool is_address);
 
     template <u32 kWordBytes>
     u16 Compare(ConstBytes data);
@@ -151,8 +158,11 @@ private:
     void StartTransfer(u32 command, u32 length, bool second);
     u32 PollEngine(u32 limit);
 
-    u32 TestRamByCounting(std::span<u32> words);
-    u32 TestRamByPatterns(std::span<u32> words);
+    u32 TestRegisters(std::span<volatile u16* const> registers);
+    u32 TestRamByCounting(RamTestWords words);
+    u32 TestRamByPatterns(RamTestWords words);
+    u32 WriteAllRam(RamTestWords words);
+    u32 SecondRamWords() const { return HasSecondRam() ? fpga::kBramWords : 0; }
 
     u32 m_DataMask = 0;
     u32 m_PinFuncBits = 0;  // the ADX pins that the engine drives
@@ -170,6 +180,8 @@ private:
     PIN_NAME_E m_pinRE = PIN_NONE;
     PIN_NAME_E m_pinALE = PIN_NONE;
     PIN_NAME_E m_pinCLE = PIN_NONE;
+    std::array<u16, 11> m_TestPatterns{0x1234, 0x0000, 0xFFFF, 0x5555, 0xAA55, 0x55AA,
+                                       0x00FF, 0xFF00, 0xABCD, 0xDEAD, 0xBEEF};
 };
 
 // The bit of an ADX pin in the FPGA's pin registers; 0 for any other pin.

@@ -1,6 +1,7 @@
 // The one seam to the hardware. Every register access goes through these functions of `nandgang::hw`:
 //
 //   Read16, Write16, Read32, Write32   one bus cycle each, in program order
+//   WriteRam, RamHolds                 fill block RAM, or check it, with a cycle per 32-bit word, high byte first
 //   ReadImmr                           the special register that locates the processor's internal memory map
 //   ReadMsr, WriteMsr                  the machine-state register
 //   CountingDelay                      at least that many turns of an empty loop

@@ -2,7 +2,7 @@
 // the core keeps loads and stores in order.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/bytes.h"
 
 namespace nandgang::hw {
 
@@ -20,6 +20,17 @@ namespace nandgang::hw {
 
 [[gnu::always_inline]] inline void Write32(volatile u32* reg, u32 value) {
     *reg = value;
+}
+
+inline void WriteRam(volatile u32* ram, ConstBytes words) {
+    for (std::size_t at = 0; at < words.size(); at += sizeof(u32)) *ram++ = LoadBe32(words, at);
+}
+
+inline bool RamHolds(const volatile u32* ram, ConstBytes words) {
+    for (std::size_t at = 0; at < words.size(); at += sizeof(u32)) {
+        if (*ram++ != LoadBe32(words, at)) return false;
+    }
+    return true;
 }
 
 inline u32 ReadImmr() {
