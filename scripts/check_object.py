@@ -12,6 +12,7 @@ MAY_BE_UNDEFINED = re.compile(
     r"nandgang::os::.*"
     r"|operator (new|delete).*|__cxa_\w+|__gxx_personality_v0|_Unwind_Resume|__dso_handle|__dynamic_cast"
     r"|vtable for __cxxabiv1::.*|std::terminate\(\)|std::__throw_\w+\(.*\)"
+    r"|(typeinfo for )?std::(exception|bad_alloc|out_of_range)(::.*)?"
     r"|__(u?div|u?mod|ashl|ashr|lshr)di3|__(popcount|parity|bswap|ctz|clz)[sd]i2"
     r"|mem(chr|cmp|cpy|move|set)|str(chr|cmp|len|ncmp|nlen|toul|toull)|v?snprintf|abort"
 )
@@ -26,13 +27,14 @@ class DataLoop:
     reads_per_unit: int = 0
 
 
+# Where there are two names, the compiler may leave the loop in the template that the operation calls.
 DATA_LOOPS = [
     DataLoop(r"DataWriteBuff8\(", unit_bytes=1),
     DataLoop(r"DataWriteBuff16\(", unit_bytes=2),
-    DataLoop(r"DataCompareBuff8\([^()]*>\)", unit_bytes=1, reads_per_unit=1),
-    DataLoop(r"DataCompareBuff16\([^()]*>\)", unit_bytes=2, reads_per_unit=1),
-    DataLoop(r"DataCompareBuff8\(.*, int, "),
-    DataLoop(r"DataCompareBuff16\(.*, int, "),
+    DataLoop(r"DataCompareBuff8\([^()]*>\)|Compare<1u>", unit_bytes=1, reads_per_unit=1),
+    DataLoop(r"DataCompareBuff16\([^()]*>\)|Compare<2u>", unit_bytes=2, reads_per_unit=1),
+    DataLoop(r"DataCompareBuff8\(.*, int, |CompareCounting<1u>"),
+    DataLoop(r"DataCompareBuff16\(.*, int, |CompareCounting<2u>"),
     DataLoop(r"CopyData2BRAM\(", unit_bytes=4),
 ]
 
@@ -99,7 +101,8 @@ def check_records(path):
     first = [(name, int(size, 16)) for name, size in sections[: len(RECORDS)]]
     if first != RECORDS:
         yield f"the object begins with {first}, not with {RECORDS}"
-    if not re.search(r"^00000014 R_PPC_ADDR32 +lm_configuration$", run("objdump", "-r", "-j", RECORDS[0][0], path), re.M):
+    relocations = run("objdump", "-r", "-j", ".lm_configuration", path)
+    if not re.search(r"^00000014 R_PPC_ADDR32 +lm_configuration$", relocations, re.MULTILINE):
         yield "the configuration record's own address is not relocated"
 
 
@@ -125,7 +128,7 @@ def check_loop(rule, loop):
 def check_data_loops(path):
     functions = disassemble(path)
     for rule in DATA_LOOPS:
-        names = [name for name in functions if re.match("nandgang::NANDHardwareAPI::" + rule.name, name)]
+        names = [name for name in functions if re.search(f"NANDHardwareAPI::({rule.name})", name)]
         loops = [(name, loop) for name in names for loop in find_loops(functions[name])]
         if not loops:
             yield f"no loop found in a function that matches {rule.name}"
