@@ -9,8 +9,12 @@ void BadBlockList::Clear() {
 }
 
 void BadBlockList::Add(u32 block) {
-    if (m_bad_listed < m_entries.size()) m_entries[m_bad_listed++].block = block;
+    List(block);
     ++m_bad_found;
+}
+
+void BadBlockList::List(u32 block) {
+    if (m_bad_listed < m_entries.size()) m_entries[m_bad_listed++].block = block;
 }
 
 std::span<const BB_LIST_ENTRY> BadBlockList::EntriesIn(BlockRange range) const {

@@ -1,0 +1,48 @@
+#include "schemes/replacement/Gbbm2Scheme.h"
+
+namespace nandgang {
+
+Gbbm2Scheme::Gbbm2Scheme(const SchemeArgs& args, const Gbbm2Format& format, std::span<const ControlPlace> places)
+    : LockedAreaScheme(args, places),
+      m_writer(*this, format),
+      m_pages(*this, format, static_cast<u32>(places.size())) {}
+
+void Gbbm2Scheme::Initialize() {
+    m_UnlockedAreaStartBlk = SFValueGetPrivate(m_unlocked_start_str);
+    InitializeAreas();
+    ReadOwnSettings();
+    PostUnlockedArea();
+    CheckLayoutAndCountBlocks();
+    m_pages.RequireKnownGeometry();
+    SelectBlocks();
+}
+
+void Gbbm2Scheme::PrepareDevice(u32 dut) {
+    CalculateReplacementBlks(dut);
+    m_pages.Clear(dut);
+    if (CheckMapRoom(*this, dut, MostMapEntries())) PCBBufferGenerate(dut);
+}
+
+void Gbbm2Scheme::WriteUpcb(u32 dut, u32 index, u32 nAltPCB) {
+    const auto entries = BadBlocks(dut).EntriesIn(Areas().unlocked);
+    m_pages.Sectors(dut, index).pcb = m_writer.PcbPage(kUpcbSignature, nAltPCB, UpcbLabel());
+    m_pages.SetMap(dut, index, m_writer.BmsPage(entries, m_usRBAStartNo, UnlockedMapLabel()));
+}
+
+void Gbbm2Scheme::WriteLpcb(u32 dut, u32 index, u32 nAltPCB, u16 map_age) {
+    const auto entries = BadBlocks(dut).EntriesIn(Areas().locked);
+    m_pages.Sectors(dut, index).pcb = m_writer.PcbPage(kLpcbSignature, nAltPCB, LpcbLabel());
+    m_pages.SetMap(dut, index, m_writer.BmsPage(entries, m_usRBAStartNo, SpareLabel::NoAddress(), map_age));
+}
+
+ServedPage Gbbm2Scheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
+    // An image must not be programmed when its control blocks cannot follow.
+    if (*Host().CurrentOpGet() == HOST_OP_PROGRAM) m_pages.RequireComposition();
+    return LockedAreaScheme::PageDataGet(blk, page, info);
+}
+
+ServedPage Gbbm2Scheme::GeneratedPageGet(u32 index, u32 page, ImagePageInfo& /*info*/) {
+    return m_pages.Serve(index, page);
+}
+
+}  // namespace nandgang
