@@ -27,6 +27,12 @@ SBBM_CODE_E MaskedTest(const BadBlockMgr& scheme, u32 masks) {
     return BusWordTest(scheme);
 }
 
+HostArray<u16> FirstAndSixthWordMark(const BadBlockMgr& scheme) {
+    constexpr u32 kSixthWord = 5;
+    const SBBM_CODE_E test = BusWordTest(scheme);
+    return MarkProgram(scheme, kSixthWord + 2).Test(0, test).Test(kSixthWord, test).Take();
+}
+
 HostArray<u16> PartitionMarkProgram(const BadBlockMgr& scheme, u32 length) {
     constexpr u32 kSmallPageBytes = 512;
     constexpr u32 kSmallPageMarkPosition = 5;
