@@ -21,12 +21,14 @@ struct Geometry {
     u32 main_bytes = 2048;
     u32 spare_bytes = 64;
     u32 bus_bits = 8;
+    u32 max_bad_blocks = 40;  // as the data sheet gives it
 
     u32 WordBytes() const { return bus_bits / 8; }
     u32 PageBytes() const { return main_bytes + spare_bytes; }
     u32 BlockBytes() const { return PageBytes() * pages_per_block; }
     u32 Pages() const { return blocks * pages_per_block; }
-    u64 DeviceBytes() const { return u64{Pages()} * PageBytes(); }
+    u64 DeviceBytes() const { return u64{blocks} * BlockBytes(); }
+    bool operator==(const Geometry&) const = default;
 };
 
 struct ChipSpec {
