@@ -20,6 +20,16 @@ BadBlockMgr* ConstructScheme(const BadBlockMgr::BB_SCHEME_PARAMS* params, const 
     return new (BadBlockMgr::ALIGNED_BUF) Scheme(SchemeArgs{*params, source, kMarkOffset});
 }
 
+// The registry lists a file behind a directory prefix; error reports name it without.
+inline constexpr std::size_t kListedPrefixLength = 3;
+
+// A scheme whose file name is no identifier gives it as its `kListedFile`.
+template <typename Scheme, u32 kMarkOffset = 0>
+constexpr const char* ListedFile(const char* usual) {
+    if constexpr (requires { Scheme::kListedFile; }) return Scheme::kListedFile;
+    return usual;
+}
+
 }  // namespace nandgang
 
 // The query function of the scheme file `file`, which is named without its extension.
@@ -28,11 +38,12 @@ BadBlockMgr* ConstructScheme(const BadBlockMgr::BB_SCHEME_PARAMS* params, const 
 
 // Defines a scheme file's record, query function and constructor. After the display name comes the class and,
 // if the scheme has one of its own, the position of the bad-block mark. schemes/registration_list.h names the file.
-#define NANDGANG_SCHEME(file, id, display_name, ...)                                           \
-    NANDGANG_QUERY_FUNCTION(file) {                                                            \
-        constexpr auto kConstruct = [](const BadBlockMgr::BB_SCHEME_PARAMS* params) {          \
-            return ConstructScheme<__VA_ARGS__>(params, #file);                                \
-        };                                                                                     \
-        return SchemeRecord{display_name, id, "..\\" #file, kConstruct}.Answer(query, answer); \
-    }                                                                                          \
+#define NANDGANG_SCHEME(file, id, display_name, ...) \
+    NANDGANG_QUERY_FUNCTION(file) { \
+        static constexpr const char* kFile = ListedFile<__VA_ARGS__>("..\\" #file); \
+        constexpr auto kConstruct = [](const BadBlockMgr::BB_SCHEME_PARAMS* params) { \
+            return ConstructScheme<__VA_ARGS__>(params, kFile + kListedPrefixLength); \
+        }; \
+        return SchemeRecord{display_name, id, kFile, kConstruct}.Answer(query, answer); \
+    } \
     NANDGANG_QUERY_FUNCTION(file)

@@ -1,0 +1,64 @@
+// Any number of partitions, numbered from 0, whose data begins a whole number of blocks into the image file.
+#include "bbm/MarkProgram.h"
+#include "bbm/pages.h"
+#include "bbm/registry.h"
+#include "schemes/partition/QmpScheme.h"
+
+namespace nandgang {
+namespace {
+
+class BBMgr_QualcommMPF_21 : public QmpScheme {
+public:
+    using QmpScheme::QmpScheme;
+    ~BBMgr_QualcommMPF_21() override { dbgprintf("BBMgr_QualcommMPF_21: dtor\n"); }
+
+    void Initialize() override {
+        BadBlockMgr::Initialize();
+        const u32 count = ReadPartitionCount();
+        m_offset_blocks = ReadOffsetBlocks();
+        m_partitions = QmpPartitionTable(*this, {}, count, 0);
+        RequireUsedPartition();
+        DeselectGaps();
+        BuildMarkProgram();
+    }
+
+private:
+    u32 ReadPartitionCount() const {
+        const u32 count = SFValueGetPrivate("QMP Max Partitions");
+        if (count == 0) RaiseError(ERR_CONFIG, "Image Error: Number of Partitions set to 0.");
+        if (count > m_dev_blocks) RaiseError(ERR_CONFIG, "Number of Partitions exceeds device size.");
+        return count;
+    }
+
+    u32 ReadOffsetBlocks() const {
+        const u32 words = SFValueGetPrivate("QMP Data Offset");
+        const u32 block_words = m_total_size * m_pages_per_block;
+        if (words % block_words != 0) {
+            RaiseError(ERR_CONFIG, "This algorithm only supports data beginning at a block offset.");
+        }
+        if (words / block_words >= m_dev_blocks) RaiseError(ERR_CONFIG, "Data Offset exceeds device size.");
+        return words / block_words;
+    }
+
+    void BuildMarkProgram() {
+        const SBBM_CODE_E test = BusWordTest(*this);
+        const u32 usual_byte = m_dev_word_size == 1 && m_page_size == kSectorBytes ? 5 : 0;
+        const u32 word = Setting("BB Mark position", usual_byte) / m_dev_word_size;
+        m_special_bbmark = MarkProgram(*this, kMarkCodes).Test(usual_byte, test).Test(word, test).Take();
+    }
+
+    BlockRange ProgrammedBlocks(u32 index) const override {
+        const BlockRange data = m_partitions[index].Data();
+        return data.first < m_dev_blocks ? BlockRange{data.first + m_offset_blocks, data.count} : BlockRange{};
+    }
+
+    void MapPartition(u32 dut, u32 index) override { MapBySkipping(dut, index, m_offset_blocks); }
+
+    u32 m_offset_blocks = 0;
+};
+
+}  // namespace
+
+NANDGANG_SCHEME(BBMgr_QualcommMPF_21, 115, "Qualcomm Multiple Partition v2.1", BBMgr_QualcommMPF_21);
+
+}  // namespace nandgang

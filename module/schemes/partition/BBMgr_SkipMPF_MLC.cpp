@@ -1,0 +1,31 @@
+// Partitions on multi-level cells, whose pages take only one programming: blank pages are left for the target to fill.
+#include "bbm/MarkProgram.h"
+#include "bbm/registry.h"
+#include "schemes/partition/QmpScheme.h"
+
+namespace nandgang {
+namespace {
+
+class BBMgr_SkipMPF_MLC : public QmpScheme {
+public:
+    using QmpScheme::QmpScheme;
+    ~BBMgr_SkipMPF_MLC() override { dbgprintf("BBMgr_SkipMPF_MLC: dtor\n"); }
+
+    void Initialize() override {
+        InitializeKeepingSelection();
+        m_special_bbmark = PartitionMarkProgram(*this, kMarkCodes);
+    }
+
+    ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
+        const ConstBytes data = ImagePage(blk, page, info);
+        if (*Host().CurrentOpGet() != HOST_OP_PROGRAM || !IsErased(data)) return ServedPage::Shared(data);
+        dbgprintf("Page Skip on Blk = %u, Page = %u\n", blk, page);
+        return ServedPage::Nothing();
+    }
+};
+
+}  // namespace
+
+NANDGANG_SCHEME(BBMgr_SkipMPF_MLC, 153, "Multiple Parition Skip for MLC", BBMgr_SkipMPF_MLC);
+
+}  // namespace nandgang

@@ -1,0 +1,113 @@
+#include "schemes/partition/QmpScheme.h"
+
+#include "bbm/MarkProgram.h"
+
+namespace nandgang {
+namespace {
+
+constexpr u32 kLargestSigned = 0x7FFFFFFF;
+
+}  // namespace
+
+void QmpScheme::InitializeKeepingSelection(const QmpSettingNames& names) {
+    BadBlockMgr::Initialize();
+    m_partitions = QmpPartitionTable(*this, names);
+    RequireSoundTable();
+    DeselectGaps();
+}
+
+void QmpScheme::InitializeSelectingData() {
+    BadBlockMgr::Initialize();
+    m_partitions = QmpPartitionTable(*this);
+    for (const QmpPartition& partition : m_partitions) {
+        if (!partition.IsUsed()) continue;
+        if (partition.start > m_dev_blocks) RaiseError(ERR_CONFIG, "Partition Start Address is invalid value.");
+        if (!partition.Data().FitsIn(m_dev_blocks)) RaiseError(ERR_CONFIG, "Partition Length is invalid value.");
+    }
+    RequireSoundTable();
+
+    Deselect({0, m_dev_blocks}, Selection::Program);
+    for (const QmpPartition& partition : m_partitions) Select(partition.Data(), Selection::Program);
+}
+
+void QmpScheme::RequireUsedPartition() const {
+    if (m_partitions.UsedExtent() == 0) RaiseError(ERR_CONFIG, "No partition is in use.");
+}
+
+void QmpScheme::RequireSoundTable() const {
+    RequireUsedPartition();
+    for (const QmpPartition& partition : m_partitions) RequireLengthFits(*this, partition);
+}
+
+void QmpScheme::DeselectGaps() const {
+    for (u32 block = 0; block < m_dev_blocks; ++block) {
+        bool programmed = false;
+        for (u32 index = 0; index < m_partitions.size(); ++index) programmed |= ProgrammedBlocks(index).Contains(block);
+        if (!programmed) Deselect({block, 1}, Selection::Program);
+    }
+    CommitSelection();
+}
+
+int QmpScheme::BadBlocksReadNotify() {
+    CheckBadBlockLimits();
+    if (StopRequested() != 0) return 1;
+    MapBlocks();
+    return 0;
+}
+
+void QmpScheme::MapBlocks() {
+    for (u32 dut : kDuts) {
+        ResetMap(dut);
+        for (u32 index = 0; index < m_partitions.size(); ++index) {
+            if (!m_partitions[index].IsUsed()) continue;
+            AssertOnDevice(m_partitions[index]);
+            CheckPartition(dut, index);
+            MapPartition(dut, index);
+        }
+    }
+}
+
+void QmpScheme::AssertOnDevice(const QmpPartition& partition) const {
+    if (partition.end >= m_dev_blocks) RaiseError(ERR_INTERNAL, "assert failed: endPart<m_dev_blocks");
+    if (partition.start > kLargestSigned) RaiseError(ERR_INTERNAL, "assert failed: logBlock>=0");
+}
+
+void QmpScheme::CheckPartition(u32 dut, u32 index) {
+    if (!m_partitions[index].HoldsDataDespite(BadBlocksIn(dut, index))) ReportNotEnoughBlocks(dut, index);
+}
+
+void QmpScheme::ReportNotEnoughBlocks(u32 dut, u32 index) {
+    FailDut(dut, "Not enough blocks in partition %u on DUT%u \n", index, SocketOfDut(dut));
+}
+
+u32 QmpScheme::BadBlocksIn(u32 dut, u32 index) const {
+    const QmpPartition& partition = m_partitions[index];
+    u32 count = 0;
+    for (u32 block = partition.start; block <= partition.end; ++block) {
+        if (BadBlocks(dut).Contains(DeviceBlock(partition, block))) ++count;
+    }
+    return count;
+}
+
+void QmpScheme::MapBySkipping(u32 dut, u32 index, u32 image_offset) {
+    const QmpPartition& partition = m_partitions[index];
+    const u32 last = std::min(partition.end + image_offset, m_dev_blocks - 1);
+    u32 block = partition.start;
+    for (u32 logical = partition.start + image_offset; logical <= last; ++logical, ++block) {
+        while (BadBlocks(dut).Contains(DeviceBlock(partition, block))) ++block;
+        m_block_map.Set(dut, logical, block < m_dev_blocks ? DeviceBlock(partition, block) : kNoBlock);
+    }
+}
+
+HostArray<u16> NfcMarkProgram(const BadBlockMgr& scheme) {
+    constexpr u32 kLastSectorMark = 53;
+    if (scheme.m_dev_word_size != 1) return SmallPageMarkProgram(scheme);
+    return MarkProgram(scheme, kLastSectorMark + 2).Test(0, SBBM_AND_LOW).Test(kLastSectorMark, SBBM_AND_LOW).Take();
+}
+
+HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme) {
+    const SBBM_CODE_E test = BusWordTest(scheme);
+    return MarkProgram(scheme, 7).Test(0, test).Test(5, test).Take();
+}
+
+}  // namespace nandgang

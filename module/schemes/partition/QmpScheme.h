@@ -1,0 +1,65 @@
+// What the multiple-partition schemes share. The image lies as on a device without bad blocks; on each device a
+// partition's data skips the bad blocks from the partition's start, so that it never moves another partition.
+#pragma once
+
+#include "bbm/BlockMap.h"
+#include "schemes/partition/BBMgr_Qualcomm.h"
+#include "schemes/partition/QmpPartitionTable.h"
+
+namespace nandgang {
+
+class QmpScheme : public BBMgr_Qualcomm {
+public:
+    using BBMgr_Qualcomm::BBMgr_Qualcomm;
+
+    u32 NumBlocksProgGet() override { return m_dev_blocks; }
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
+
+    // Only the base checks can end the job; a device that a partition does not fit is merely failed.
+    int BadBlocksReadNotify() override;
+
+protected:
+    static constexpr u32 kMarkCodes = 64;
+
+    // The usual start of Initialize: the base's part, the table, and what lies outside its data deselected.
+    void InitializeKeepingSelection(const QmpSettingNames& names = {});
+
+    // The same, but the data is programmed whether the host has selected it or not.
+    void InitializeSelectingData();
+
+    // Error 553 unless a partition is in use and, for the second, each holds its data.
+    void RequireUsedPartition() const;
+    void RequireSoundTable() const;
+
+    // Deselects every block that no partition's ProgrammedBlocks has.
+    void DeselectGaps() const;
+    virtual BlockRange ProgrammedBlocks(u32 index) const { return m_partitions[index].Data(); }
+
+    // Rebuilds the map of every DUT: ResetMap, then CheckPartition and MapPartition for each partition in use.
+    virtual void MapBlocks();
+    virtual void ResetMap(u32 dut) { m_block_map.Clear(dut); }
+    virtual void CheckPartition(u32 dut, u32 index);
+    virtual void ReportNotEnoughBlocks(u32 dut, u32 index);
+    virtual void MapPartition(u32 dut, u32 index) { MapBySkipping(dut, index, 0); }
+
+    // The partition's image blocks begin `image_offset` behind its Start. Its spare blocks are pushed past its End.
+    void MapBySkipping(u32 dut, u32 index, u32 image_offset);
+    u32 BadBlocksIn(u32 dut, u32 index) const;
+
+    // The device block that a partition means by a block number.
+    virtual u32 DeviceBlock(const QmpPartition& /*partition*/, u32 block) const { return block; }
+
+    QmpPartitionTable m_partitions;
+    BlockMap m_block_map{*this};
+
+private:
+    void AssertOnDevice(const QmpPartition& partition) const;
+};
+
+// The mark of the NAND flash controller that stores 528-byte sectors one behind the other.
+HostArray<u16> NfcMarkProgram(const BadBlockMgr& scheme);
+
+// A block is bad when spare words 0 and 5 are both marked.
+HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme);
+
+}  // namespace nandgang
