@@ -194,6 +194,10 @@ public:
     // Whether the DUT is active and has not been failed by the scheme.
     bool IsInPlay(u32 dut) const;
 
+    // Whether the host has the socket on. The one to ask during the scan, when the failures are still the last
+    // devices'.
+    static bool IsActive(u32 dut);
+
     // Job settings: one that may be absent, one with a default, and one that must be there.
     std::optional<u32> FindSetting(const char* name) const;
     u32 Setting(const char* name, u32 fallback = 0) const { return FindSetting(name).value_or(fallback); }

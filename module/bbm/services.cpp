@@ -62,7 +62,11 @@ void BadBlockMgr::FailDut(DutFailure failure, const char* format, ...) {
 }
 
 bool BadBlockMgr::IsInPlay(u32 dut) const {
-    return HasDut(theLM_Phapi.ActiveDUTMaskGet(), dut) && !HasDut(m_failed_duts, dut);
+    return IsActive(dut) && !HasDut(m_failed_duts, dut);
+}
+
+bool BadBlockMgr::IsActive(u32 dut) {
+    return HasDut(theLM_Phapi.ActiveDUTMaskGet(), dut);
 }
 
 std::optional<u32> BadBlockMgr::FindSetting(const char* name) const {
