@@ -1,0 +1,100 @@
+// What a job writes into bad blocks: new marks, zero fills and spare-area marks. The blocks differ from device to
+// device, so each is written with the others switched off. A bad block may well refuse, so no status is checked.
+#include "nand/StdNandLoops.h"
+
+namespace nandgang {
+
+StdNand::Flow StdNand::ProgramUnchecked(u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data,
+                                        Timeouts timeouts) {
+    const u32 timeout = m_pDevParms->ProgTimeout;
+    if (BlkAddSet(nand::kProgram, false, blk, die_blk, page, timeout) == Flow::Stop) return Flow::Stop;
+    PageProgramGang(data);
+    ConfirmProgram();
+    return BusyWait(timeout, PROGRAM, DeviceAddrCompute(blk, page), timeouts);
+}
+
+StdNand::SinglePageResult StdNand::PageProgramDut(u32 dut, u32 blk, const PhysBlocks& die_blk, u32 page,
+                                                  ConstBytes data) {
+    SinglePageResult result = SinglePageResult::Done;
+    SetChipEnable(PIN_LEVEL_HIGH);
+    if (Host().SysEvtChk() != 0) {
+        result = SinglePageResult::StopRequested;
+    } else if (const SocketScope sockets = DisableAllDutsExcept(dut); !sockets.IsEmpty()) {
+        SetChipEnable(PIN_LEVEL_LOW);
+        const Flow flow = ProgramUnchecked(blk, die_blk, page, data, Timeouts::Ignore);
+        if (flow == Flow::Stop) result = SinglePageResult::AddressFailed;
+    }
+    PulseChipEnable();
+    return result;
+}
+
+void StdNand::WriteNewBadBlocks() {
+    os::dbgprintf("StdNand::WriteNewBadBlocks(): Marking New Bad Blocks:");
+    RequireReset();
+    for (u32 dut : kDuts) {
+        for (const u32 blk : NewBadBlocks(dut)) {
+            if (blk < m_pSavedBadBlockInfo_p.size() && !HasDut(m_pSavedBadBlockInfo_p[blk], dut)) {
+                WriteNewBadBlock(dut, blk);
+            }
+        }
+    }
+    os::dbgprintf("\n");
+    RequireReset();
+}
+
+void StdNand::WriteNewBadBlock(u32 dut, u32 blk) {
+    os::dbgprintf("DUT%u-%u, ", dut, blk);
+    const BlockPlace place = LocateDeviceBlock(blk).OnlyOn(DutBit(dut));
+    ForEachDieOf(place, [&] {
+        for (u32 page = 0; std::cmp_less(page, m_BBMarkPageCount) && page < m_PagesPerBlock; ++page) {
+            PulseChipEnable();
+            static_cast<void>(ProgramUnchecked(blk, place.die_blk, page, m_pBBMarkPage, Timeouts::Report));
+        }
+        return ALG_PASS;
+    });
+}
+
+void StdNand::FillBadBlock() {
+    constexpr u32 kFilledPages = 2;
+    const HostArray<u8> zeros(Host(), m_PageTotalBytes, 0, "No Enough Memory!", StdNandError(ERR_CONFIG));
+    ProgramBadBlocks(kFilledPages, zeros, true);
+}
+
+// Every page gets 00h in byte 5 of each quarter of a 64-byte spare area.
+void StdNand::MarkBadBlock() {
+    constexpr u32 kLargePageSize = 2048;
+    constexpr std::array<u32, 4> kMarkBytes{2053, 2069, 2085, 2101};
+
+    if (m_PageMainSize != kLargePageSize) {
+        RaiseError(Host(), StdNandError(ERR_DATA), "MarkBadBlock() can only run with large page device!");
+    }
+    HostArray<u8> page(Host(), m_PageTotalBytes, kErasedByte, "No Enough Memory!", StdNandError(ERR_CONFIG));
+    for (const u32 at : kMarkBytes) {
+        if (at < page.size()) page[at] = 0;
+    }
+    ProgramBadBlocks(m_PagesPerBlock, page, false);
+}
+
+// Into the first pages of every bad block, on the devices on which it is bad.
+void StdNand::ProgramBadBlocks(u32 page_count, ConstBytes data, bool may_erase) {
+    ForEachDeviceBlock([&](u32 blk, const PhysBlocks& die_blk) {
+        const u8 bad_duts = m_PrimaryBadBlockInfo_p[blk];
+        if (bad_duts == 0) return ALG_PASS;
+
+        if (may_erase && m_bb_mgr_p->EraseBadBlockBeforeFillWithZeros() == 1) {
+            const SocketScope sockets(*this, bad_duts);
+            if (!sockets.IsEmpty() && StartErase(blk, die_blk) == Flow::GoOn) hw::CountingDelay(kEraseDelay);
+        }
+        for (u32 dut : kDuts) {
+            if (!IsBlockBad(dut, blk)) continue;
+            for (u32 page = 0; page < page_count; ++page) PageProgramDut(dut, blk, die_blk, page, data);
+        }
+        return ALG_PASS;
+    });
+
+    // Otherwise a bad block's refusal would be taken for the status of the next page programmed.
+    static_cast<void>(ResetDevice());
+    SetChipEnable(PIN_LEVEL_LOW);
+}
+
+}  // namespace nandgang
