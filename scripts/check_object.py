@@ -101,7 +101,7 @@ def check_records(path):
     first = [(name, int(size, 16)) for name, size in sections[: len(RECORDS)]]
     if first != RECORDS:
         yield f"the object begins with {first}, not with {RECORDS}"
-    relocations = run("objdump", "-r", "-j", ".lm_configuration", path)
+    relocations = run("objdump", "-r", path)
     if not re.search(r"^00000014 R_PPC_ADDR32 +lm_configuration$", relocations, re.MULTILINE):
         yield "the configuration record's own address is not relocated"
 
