@@ -17,6 +17,13 @@ void BadBlockList::List(u32 block) {
     if (m_bad_listed < m_entries.size()) m_entries[m_bad_listed++].block = block;
 }
 
+void BadBlockList::Insert(u32 block) {
+    if (m_bad_listed == m_entries.size()) return;
+    u32 place = m_bad_listed++;
+    for (; place > 0 && m_entries[place - 1].block > block; --place) m_entries[place] = m_entries[place - 1];
+    m_entries[place] = {.block = block};
+}
+
 std::span<const BB_LIST_ENTRY> BadBlockList::EntriesIn(BlockRange range) const {
     const auto first = std::ranges::lower_bound(begin(), end(), range.first, {}, &BB_LIST_ENTRY::block);
     return {first, std::ranges::lower_bound(first, end(), range.End(), {}, &BB_LIST_ENTRY::block)};

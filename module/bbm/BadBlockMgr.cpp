@@ -184,16 +184,20 @@ ServedPage BadBlockMgr::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
 }
 
 Bytes BadBlockMgr::ImagePage(u32 blk, u32 page, const ImagePageInfo& info) {
-    const u64 offset = ImageOffset(blk, page);
+    const Bytes buffered = BufferedPage(blk, page, info);
+    const bool beyond_image = ImageOffset(blk, page) >= ImageOffset(m_img_blocks);
     const bool beyond_counts = blk > NumBlocksProgGet() && blk > NumBlocksReadGet();
-    if (offset >= ImageOffset(m_img_blocks) || beyond_counts || page > m_pages_per_block) {
+    if (buffered.empty() || beyond_image || beyond_counts || page > m_pages_per_block) {
         RaiseError({ERR_ADDRESS, kSource});
     }
+    return buffered;
+}
 
+Bytes BadBlockMgr::BufferedPage(u32 blk, u32 page, const ImagePageInfo& info) const {
     // The host's offset has 32 bits. A page before the buffer wraps to a position far beyond it.
-    const u32 position = static_cast<u32>(offset) - info.image_offset;
+    const u32 position = static_cast<u32>(ImageOffset(blk, page)) - info.image_offset;
     const u64 ready = static_cast<u64>(info.image_last_p - info.image_p + 1);
-    if (u64{position} + m_page_sz_bytes > ready) RaiseError({ERR_ADDRESS, kSource});
+    if (u64{position} + m_page_sz_bytes > ready) return {};
     return {info.image_p + position, m_page_sz_bytes};
 }
 

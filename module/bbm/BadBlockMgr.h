@@ -214,6 +214,9 @@ public:
     // A page in the range of the image that the host has ready; error 40 for one outside it.
     Bytes ImagePage(u32 blk, u32 page, const ImagePageInfo& info);
 
+    // The same without a look at the block counts; empty for a page outside the range.
+    Bytes BufferedPage(u32 blk, u32 page, const ImagePageInfo& info) const;
+
     // Fills `to` from anywhere in the image, at any time; error 40 when the host has fewer bytes.
     void CopyFromImage(u64 offset, Bytes to, ErrorAt at = ERR_ADDRESS) const;
     u64 ImageOffset(u32 blk, u32 page = 0) const { return (u64{blk} * m_pages_per_block + page) * m_page_sz_bytes; }

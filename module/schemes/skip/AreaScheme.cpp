@@ -1,0 +1,37 @@
+#include "schemes/skip/AreaScheme.h"
+
+namespace nandgang {
+
+Area AreaAmong(std::span<const Area> areas, u32 block) {
+    for (const Area& area : areas) {
+        if (block < area.end) return area;
+    }
+    return areas.back();
+}
+
+void AreaScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
+    const Area area = AreaOf(logical);
+    if (area.Spares().Contains(logical)) {
+        TranslateSpare(logical, phys);
+    } else {
+        SkipWithinArea(logical, area.Blocks(), phys);
+    }
+}
+
+void AreaScheme::SkipWithinArea(u32 logical, BlockRange area, PhysBlocks& phys) {
+    for (u32 dut : kDuts) {
+        phys[dut] = BadBlocks(dut).SkipWithin(logical, area);
+        if (phys[dut] == kNoBlock && IsInPlay(dut)) ReportOverflow(dut, logical);
+    }
+}
+
+void AreaScheme::DeselectSpares(Selection lists) const {
+    for (u32 block = 0; block < m_dev_blocks; block = AreaOf(block).end) Deselect(AreaOf(block).Spares(), lists);
+}
+
+bool AreaScheme::IsWritingImage() const {
+    const u32 operation = *Host().CurrentOpGet();
+    return operation == HOST_OP_PROGRAM || operation == HOST_OP_VERIFY;
+}
+
+}  // namespace nandgang
