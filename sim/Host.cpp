@@ -149,8 +149,7 @@ void Host::SectorFlagSet(SECTOR_LIST_E list, u32 sector, bool selected) {
 void Host::ImageBufferGet(ImagePageInfo* info) {
     const u32 bytes = std::max(kLeastScratchBytes, kScratchBlocks * m_image.DeviceGeometry().BlockBytes());
     // What calloc gives takes up no memory until it is touched.
-    if (!m_scratch) m_scratch.reset(static_cast<u8*>(std::calloc(bytes, 1)));
-    if (!m_scratch) throw std::bad_alloc();
+    if (!m_scratch) m_scratch = AdoptBuffer(std::calloc(bytes, 1));
     *info = {.image_p = m_scratch.get(), .image_last_p = m_scratch.get() + bytes - 1};
 }
 

@@ -119,10 +119,6 @@ public:
     void ImagePageNext(ImagePageInfo* info) override;
 
 private:
-    struct FreeScratch {
-        void operator()(u8* memory) const { std::free(memory); }
-    };
-
     ImagePageInfo MoveWindow(ImageWindow& window, u32 first_block) const;
     void Trace(const char* call, std::initializer_list<u32> arguments);
     template <typename T>
@@ -143,7 +139,7 @@ private:
     bool m_offer_unfilled = false;
     ImageWindow m_walk_window;
     u32 m_walk_block = 0;
-    std::unique_ptr<u8, FreeScratch> m_scratch;
+    HostBuffer m_scratch;
 
     PerDut<std::optional<FailureReport>> m_failures;
     u32 m_current_op = HOST_OP_NONE;

@@ -2,17 +2,29 @@
 // sees an overrun, and starts out as garbage, so that a missing fill shows on the flash.
 #pragma once
 
-#include <map>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/types.h"
 
 namespace nandgang::sim {
 
+// The host's buffers come from malloc, which keeps them out of a measurement of the module's use of new.
+struct FreeBuffer {
+    void operator()(u8* memory) const { std::free(memory); }
+};
+using HostBuffer = std::unique_ptr<u8, FreeBuffer>;
+
+// Takes over what malloc or calloc answered; null is a std::bad_alloc.
+HostBuffer AdoptBuffer(void* memory);
+
 class HostMemory {
 public:
     static constexpr u8 kGarbage = 0xA5;
     static constexpr u64 kCapacity = 64 << 20;
+
+    HostMemory() { m_pieces.reserve(kUsualPieces); }
 
     // Null when the request is the one set to fail, or does not fit the capacity.
     void* Allocate(u32 bytes);
@@ -30,12 +42,14 @@ public:
     u64 PeakBytes() const { return m_peak_bytes; }
 
 private:
+    static constexpr std::size_t kUsualPieces = 256;
+
     struct Piece {
-        std::unique_ptr<u8[]> memory;
+        HostBuffer memory;
         u32 bytes = 0;
     };
 
-    std::map<void*, Piece> m_pieces;
+    std::vector<Piece> m_pieces;
     u32 m_requests = 0;
     u32 m_failing_request = 0;
     u32 m_largest_request = 0;

@@ -35,7 +35,7 @@ void FillWithPattern(Bytes main_area, u32 block, u32 page) {
 }
 
 Image::Image(ImageSource source, const Geometry& geometry)
-    : m_source(std::move(source)), m_geometry(geometry), m_block_in_file(geometry.blocks) {
+    : m_source(std::move(source)), m_geometry(geometry), m_block_in_file(geometry.blocks), m_pattern_page(geometry.PageBytes(), kErasedByte) {
     u64 size = u64{m_source.pattern_blocks} * geometry.BlockBytes();
     if (!m_source.file.empty()) {
         m_file.reset(std::fopen(m_source.file.c_str(), "rb"));
@@ -73,10 +73,10 @@ void Image::CopyFromBlock(u32 offset, Bytes out) const {
 }
 
 void Image::CopyFromPattern(u32 offset, Bytes out) const {
-    std::vector<u8> page(m_geometry.PageBytes(), kErasedByte);
+    const Bytes page = m_pattern_page;
     u32 row = offset / m_geometry.PageBytes();
     for (u32 column = offset % m_geometry.PageBytes(); !out.empty(); column = 0, ++row) {
-        FillWithPattern(Bytes(page).first(m_geometry.main_bytes), row / m_geometry.pages_per_block,
+        FillWithPattern(page.first(m_geometry.main_bytes), row / m_geometry.pages_per_block,
                         row % m_geometry.pages_per_block);
         const std::size_t count = std::min(out.size(), page.size() - column);
         std::memcpy(out.data(), &page[column], count);
@@ -110,7 +110,7 @@ void Image::StoreBlock(u32 block, ConstBytes bytes) {
 
 ImagePageInfo ImageWindow::MoveTo(const Geometry& geometry, u32 first_block, u32 block_count) {
     const u32 size = block_count * geometry.BlockBytes();
-    if (size != m_size) m_bytes = std::make_unique_for_overwrite<u8[]>(size);
+    if (size != m_size) m_bytes = AdoptBuffer(std::malloc(size));
     m_size = size;
     m_offset = first_block * geometry.BlockBytes();
     return {.image_p = m_bytes.get(),

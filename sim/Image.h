@@ -7,6 +7,7 @@
 
 #include "platform/ProgAPI.h"
 #include "platform/bytes.h"
+#include "sim/HostMemory.h"
 #include "sim/Job.h"
 
 namespace nandgang::sim {
@@ -46,6 +47,7 @@ private:
     Geometry m_geometry;
     std::unique_ptr<std::FILE, FileCloser> m_file;  // the source's, or a temporary one with the stored blocks
     std::vector<bool> m_block_in_file;
+    mutable std::vector<u8> m_pattern_page;
     u32 m_size = 0;
 };
 
@@ -58,7 +60,7 @@ public:
     void Fill(const Image& image) { image.Copy(m_offset, {m_bytes.get(), m_size}); }
 
 private:
-    std::unique_ptr<u8[]> m_bytes;
+    HostBuffer m_bytes;
     u32 m_size = 0;
     u32 m_offset = 0;
 };

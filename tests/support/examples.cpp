@@ -21,4 +21,9 @@ std::vector<Example> SchemeExamples() {
     return examples;
 }
 
+std::optional<u32> ReadLimitFor(const sim::Job& job) {
+    if (!job.program_blocks || job.program_blocks->empty()) return std::nullopt;
+    return std::ranges::max(*job.program_blocks, {}, &sim::BlockRange::last).last + 1;
+}
+
 }  // namespace nandgang::test

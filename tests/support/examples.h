@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/types.h"
+#include "sim/Job.h"
 
 namespace nandgang::test {
 
@@ -19,5 +19,8 @@ std::filesystem::path ExamplesFolder();
 
 // In the order of their ids.
 std::vector<Example> SchemeExamples();
+
+// Where a test may end the job's read, which would take the whole device: after the last selected block.
+std::optional<u32> ReadLimitFor(const sim::Job& job);
 
 }  // namespace nandgang::test

@@ -1,0 +1,44 @@
+#include "Station.h"
+
+#include "frame/LM_Phapi.h"
+
+namespace nandgang::test {
+
+std::string Describe(const Gang& gang) {
+    std::string text = "bad blocks:";
+    for (const auto& [socket, blocks] : gang) text += "  socket " + std::to_string(socket) + " " + Describe(blocks);
+    return text;
+}
+
+std::string GangResult::Verdict(u32 socket) const {
+    return outcome.Verdict(socket) + (outcome.error ? ", " + sim::Describe(*outcome.error) : "");
+}
+
+Station::Station(const sim::Job& job, u32 range_blocks)
+    : m_chip(sim::ChipSpecFor(job.DeviceGeometry())), m_programmer(job) {
+    m_programmer.GetHost().Script().range_blocks = range_blocks;
+    m_programmer.SetReadLimit(ReadLimitFor(job));
+    m_programmer.Initialize();
+}
+
+Station::~Station() {
+    m_programmer.Unload();
+    EXPECT_EQ(m_programmer.GetHost().Memory().OutstandingBytes(), 0U) << "host memory was not given back";
+    EXPECT_EQ(pPSCurPtrNum, 0U) << "blocks of the module buffer were not given back";
+}
+
+GangResult Station::Run(const Gang& gang) {
+    std::vector<sim::JobSocket> sockets;
+    for (const auto& [socket, blocks] : gang) sockets.push_back({socket, {blocks.begin(), blocks.end()}});
+    const sim::Chips chips = sim::FreshChips(sockets, m_chip);
+    m_programmer.Insert(chips);
+    GangResult result{m_programmer.RunDevices(), chips};
+    for (const auto& [socket, blocks] : gang) {
+        const std::vector<std::string>& misuse = result.Chip(socket).Misuse();
+        EXPECT_TRUE(misuse.empty()) << "socket " << socket << " was misused: " << misuse.front() << "\n"
+                                    << Describe(gang);
+    }
+    return result;
+}
+
+}  // namespace nandgang::test

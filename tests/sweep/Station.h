@@ -1,0 +1,37 @@
+// One load of the module for an example's job, through which sets of devices pass. It fails the test when a chip is
+// misused or host memory is not given back, whatever becomes of the devices.
+#pragma once
+
+#include "bad_block_sets.h"
+#include "sim/Programmer.h"
+#include "support/Contents.h"
+
+namespace nandgang::test {
+
+// The bad blocks of the device in each occupied socket.
+using Gang = std::map<u32, BadBlocks>;
+
+std::string Describe(const Gang& gang);
+
+struct GangResult {
+    sim::Outcome outcome;
+    sim::Chips chips;
+
+    const sim::NandChip& Chip(u32 socket) const { return *chips.at(DutOfSocket(socket)); }
+    // The verdict, with the error report if there was one.
+    std::string Verdict(u32 socket) const;
+};
+
+class Station {
+public:
+    explicit Station(const sim::Job& job, u32 range_blocks = sim::HostScript{}.range_blocks);
+    ~Station();
+
+    GangResult Run(const Gang& gang);
+
+private:
+    sim::ChipSpec m_chip;
+    sim::Programmer m_programmer;
+};
+
+}  // namespace nandgang::test

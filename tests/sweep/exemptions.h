@@ -1,0 +1,31 @@
+// The rules of the sweep that a scheme breaks on purpose.
+#pragma once
+
+#include "platform/types.h"
+
+namespace nandgang::test {
+
+enum class Rule {
+    VerifyPasses,
+    BadBlocksStayEmpty,  // but for marks and fills
+    PagesAreWrittenOnce,
+    SameAlone,
+    SameCycleByCycle,
+    SameInSmallRanges,
+    SameOnLaterSets,
+};
+
+struct Exemption {
+    u32 scheme_id;
+    Rule rule;
+    const char* reason;
+};
+
+// A row for each, in the order of the ids.
+// clang-format off
+inline constexpr Exemption kExemptions[] = {
+    {0, Rule::BadBlocksStayEmpty, "None writes the image as it is"},
+};
+// clang-format on
+
+}  // namespace nandgang::test

@@ -1,0 +1,87 @@
+// Runs every example with spoilt input. Any verdict or error report will do, but no crash, hang, leak, huge
+// allocation or misuse of a chip. By default a seeded share of the cases runs; scripts/hostile runs them all.
+#include <unistd.h>
+
+#include "cli/job_file.h"
+#include "frame/LM_Phapi.h"
+#include "hostile_cases.h"
+#include "sampling.h"
+
+namespace nandgang::test {
+namespace {
+
+constexpr u32 kShare = kSlowBuild ? 2 : 16;
+constexpr u32 kHangSeconds = kSlowBuild ? 180 : 60;
+constexpr u32 kHugeAllocationBytes = 32 << 20;
+
+// A spoilt setting can select the whole device, so the host stops an operation that goes on for that long.
+constexpr u32 kBlocksPerOperation = 96;
+constexpr u32 kBlocksRead = 4;
+
+void RunBounded(sim::Programmer& programmer, const sim::Job& job) {
+    programmer.Insert(sim::FreshChips(job));
+    programmer.SetReadLimit(kBlocksRead);
+    if (!programmer.Initialize()) return;
+
+    sim::Host& host = programmer.GetHost();
+    if (programmer.PowerUp() && programmer.IdCheck() && programmer.Run(sim::Operation::Erase) == ALG_PASS) {
+        using enum sim::Operation;
+        for (const sim::Operation operation : {BlankCheck, Program, Verify, Read}) {
+            host.Script().stop_after = host.Log().stop_queries + kBlocksPerOperation;
+            const ALG_RESULT_E result = programmer.Run(operation);
+            if (result != ALG_PASS && result != ALG_ABORTED) break;
+        }
+    }
+    host.Script().stop_after.reset();
+    programmer.PowerDown();
+}
+
+std::string HarmDone(sim::Job job, const HostileCase& hostile) {
+    hostile.spoil(job);
+    sim::Programmer programmer(job);
+    sim::HostMemory& memory = programmer.GetHost().Memory();
+    if (hostile.failing_allocation) memory.FailRequest(*hostile.failing_allocation);
+    RunBounded(programmer, job);
+    programmer.Unload();
+
+    if (memory.OutstandingPieces() != 0) return "host memory was not given back";
+    if (pPSCurPtrNum != 0) return "blocks of the module buffer were not given back";
+    if (memory.LargestRequest() > kHugeAllocationBytes) {
+        return "the host was asked for " + std::to_string(memory.LargestRequest()) + " bytes";
+    }
+    for (const auto& chip : programmer.GetChips()) {
+        if (chip && !chip->Misuse().empty()) return "a chip was misused: " + chip->Misuse().front();
+    }
+    return "";
+}
+
+// Each case has a process of its own, so that a crash is named and the other cases still run.
+[[noreturn]] void RunAndExit(const sim::Job& job, const HostileCase& hostile) {
+    alarm(kHangSeconds);
+    const std::string harm = HarmDone(job, hostile);
+    std::fputs(harm.c_str(), stderr);
+    std::exit(harm.empty() ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+std::vector<HostileCase> CasesFor(const sim::Job& job) {
+    sim::Programmer programmer(job);
+    RunBounded(programmer, job);
+    return HostileCases(job, programmer.GetHost());
+}
+
+using SpoiltExample = testing::TestWithParam<Example>;
+
+TEST_P(SpoiltExample, DoesNoHarm) {
+    const sim::Job job = cli::ReadJobFile(GetParam().path);
+    std::vector<HostileCase> cases = CasesFor(job);
+    if (!IsExhaustive()) cases = Dice(GetParam()).Pick(cases, kShare);
+    for (const HostileCase& hostile : cases) {
+        EXPECT_EXIT(RunAndExit(job, hostile), testing::ExitedWithCode(EXIT_SUCCESS), "")
+            << "with " << hostile.name << " (signal 14 is a hang)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, SpoiltExample, testing::ValuesIn(SchemeExamples()), NameOfExample);
+
+}  // namespace
+}  // namespace nandgang::test

@@ -1,0 +1,164 @@
+// Runs every example on many sets of bad blocks. A device may be failed, and the job may end in an error report;
+// but a device that passes is held to every Rule. `--gtest_filter='Sweep*026*'` picks one example.
+#include "Station.h"
+#include "cli/job_file.h"
+#include "exemptions.h"
+
+namespace nandgang::test {
+namespace {
+
+constexpr u32 kSmallRangeBlocks = 1;
+
+std::string Describe(const sim::PageAddress& at) {
+    return "block " + std::to_string(at.block) + ", page " + std::to_string(at.page);
+}
+
+bool IsMarkOrFill(ConstBytes page) {
+    return std::ranges::all_of(page, [](u8 byte) { return byte == 0x00 || byte == kErasedByte; });
+}
+
+sim::Job CycleByCycle(sim::Job job) {
+    job.engine = !job.engine;
+    return job;
+}
+
+// Nothing if the socket passed and holds what is expected.
+std::optional<std::string> Deviation(const GangResult& result, u32 socket, const Contents& expected) {
+    if (!result.outcome.Passed(socket)) return "the verdict is " + result.Verdict(socket);
+    const std::optional<sim::PageAddress> at = FirstDifference(ContentsOf(result.Chip(socket)), expected);
+    return at ? std::optional("other bytes are in " + Describe(*at)) : std::nullopt;
+}
+
+class EachExample : public testing::TestWithParam<Example> {
+protected:
+    using PassedDevices = std::map<u32, Contents>;
+
+    Gang OwnGang() const {
+        Gang gang;
+        for (const sim::JobSocket& socket : m_job.sockets) {
+            gang[socket.number] = {socket.bad_blocks.begin(), socket.bad_blocks.end()};
+        }
+        return gang;
+    }
+
+    void Check(const Gang& gang) { Check(gang, Station(m_job).Run(gang)); }
+
+    void Check(const Gang& gang, const GangResult& result) {
+        PassedDevices passed;
+        for (const auto& [socket, bad_blocks] : gang) {
+            const std::optional<sim::FailureReport>& failure = result.outcome.sockets.at(socket);
+            if (failure && failure->op == AlgorithmTypes::VERIFY) {
+                Report(Rule::VerifyPasses, gang, socket, "a sound chip gets " + result.Verdict(socket));
+            }
+            if (!result.outcome.Passed(socket)) continue;
+            CheckWrites(gang, socket, result.Chip(socket));
+            passed[socket] = ContentsOf(result.Chip(socket));
+        }
+        if (passed.empty()) return;
+        CheckOtherPathAndRanges(gang, passed);
+        CheckAloneAndLater(gang, passed);
+    }
+
+    // One device can end the job for all, which must not keep the others from being checked.
+    void CheckThoseThatRun(Gang gang) {
+        const GangResult result = Station(m_job).Run(gang);
+        if (!result.outcome.error) return Check(gang, result);
+        std::erase_if(gang, [this](const auto& device) { return Station(m_job).Run({device}).outcome.error; });
+        if (!gang.empty()) Check(gang);
+    }
+
+    const sim::Job m_job = cli::ReadJobFile(GetParam().path);
+
+private:
+    void Report(Rule rule, const Gang& gang, u32 socket, const std::string& finding) {
+        const bool exempt = std::ranges::any_of(kExemptions, [&](const Exemption& exemption) {
+            return exemption.scheme_id == GetParam().id && exemption.rule == rule;
+        });
+        // A fault tends to show on many sets, and the first few say it all.
+        constexpr u32 kReportsPerRule = 3;
+        if (exempt || ++m_reports[rule] > kReportsPerRule) return;
+        ADD_FAILURE() << "socket " << socket << ": " << finding << "\n" << Describe(gang);
+    }
+
+    void CheckWrites(const Gang& gang, u32 socket, const sim::NandChip& chip) {
+        const BadBlocks& bad_blocks = gang.at(socket);
+        for (const sim::PageAddress& at : chip.WrittenPages()) {
+            if (!bad_blocks.contains(at.block) || IsMarkOrFill(chip.Page(at.block, at.page))) continue;
+            Report(Rule::BadBlocksStayEmpty, gang, socket, "it passes with data in bad " + Describe(at));
+            break;
+        }
+        for (const sim::PageAddress& at : chip.Overwrites()) {
+            if (bad_blocks.contains(at.block)) continue;
+            Report(Rule::PagesAreWrittenOnce, gang, socket, "it passes with two programs of " + Describe(at));
+            break;
+        }
+    }
+
+    // Both changes are made at once, and are only told apart when something differs.
+    void CheckOtherPathAndRanges(const Gang& gang, const PassedDevices& passed) {
+        const GangResult both = Station(CycleByCycle(m_job), kSmallRangeBlocks).Run(gang);
+        for (const auto& [socket, contents] : passed) {
+            const std::optional<std::string> deviation = Deviation(both, socket, contents);
+            if (!deviation) continue;
+            if (const auto by_path = Deviation(Station(CycleByCycle(m_job)).Run(gang), socket, contents)) {
+                Report(Rule::SameCycleByCycle, gang, socket, "it passes, but with the other FPGA " + *by_path);
+            } else {
+                Report(Rule::SameInSmallRanges, gang, socket, "it passes, but in ranges of one block " + *deviation);
+            }
+        }
+    }
+
+    // Likewise: the gang goes through a load, and then each of its devices alone.
+    void CheckAloneAndLater(const Gang& gang, const PassedDevices& passed) {
+        std::map<u32, std::string> deviations;
+        {
+            Station station(m_job);
+            station.Run(gang);
+            for (const auto& [socket, contents] : passed) {
+                const GangResult later = station.Run({{socket, gang.at(socket)}});
+                if (const auto deviation = Deviation(later, socket, contents)) deviations[socket] = *deviation;
+            }
+        }
+        for (const auto& [socket, deviation] : deviations) {
+            const GangResult alone = Station(m_job).Run({{socket, gang.at(socket)}});
+            if (const auto by_gang = Deviation(alone, socket, passed.at(socket))) {
+                Report(Rule::SameAlone, gang, socket, "it passes in the gang, but alone " + *by_gang);
+            } else {
+                Report(Rule::SameOnLaterSets, gang, socket,
+                       "it passes, but when it follows this gang on the same load " + deviation);
+            }
+        }
+    }
+
+    std::map<Rule, u32> m_reports;
+};
+
+TEST_P(EachExample, KeepsTheRules) {
+    const Gang own_gang = OwnGang();
+    const GangResult own = Station(m_job).Run(own_gang);
+    std::set<u32> written_blocks;
+    for (const auto& [socket, bad_blocks] : own_gang) {
+        ASSERT_TRUE(own.outcome.Passed(socket)) << "the example's socket " << socket << ": " << own.Verdict(socket);
+        for (const sim::PageAddress& at : own.Chip(socket).WrittenPages()) {
+            if (!bad_blocks.contains(at.block)) written_blocks.insert(at.block);
+        }
+    }
+    const bool everything = !kSlowBuild || IsExhaustive();
+    if (everything) Check(own_gang, own);
+
+    Dice dice(GetParam());
+    std::vector<BadBlocks> sets = BadBlockSets(m_job, written_blocks, dice);
+    sets = dice.Pick(sets, everything ? sets.size() : kDutCount);
+    while (!sets.empty()) {
+        Gang gang;
+        for (; gang.size() < kDutCount && !sets.empty(); sets.pop_back()) {
+            gang.emplace(SocketOfDut(static_cast<u32>(gang.size())), sets.back());
+        }
+        CheckThoseThatRun(gang);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, EachExample, testing::ValuesIn(SchemeExamples()), NameOfExample);
+
+}  // namespace
+}  // namespace nandgang::test
