@@ -9,7 +9,7 @@ namespace {
 
 constexpr u32 kSmallRangeBlocks = 1;
 
-std::string Describe(const sim::PageAddress& at) {
+std::string PlaceText(const sim::PageAddress& at) {
     return "block " + std::to_string(at.block) + ", page " + std::to_string(at.page);
 }
 
@@ -26,7 +26,7 @@ sim::Job CycleByCycle(sim::Job job) {
 std::optional<std::string> Deviation(const GangResult& result, u32 socket, const Contents& expected) {
     if (!result.outcome.Passed(socket)) return "the verdict is " + result.Verdict(socket);
     const std::optional<sim::PageAddress> at = FirstDifference(ContentsOf(result.Chip(socket)), expected);
-    return at ? std::optional("other bytes are in " + Describe(*at)) : std::nullopt;
+    return at ? std::optional("other bytes are in " + PlaceText(*at)) : std::nullopt;
 }
 
 class EachExample : public testing::TestWithParam<Example> {
@@ -84,12 +84,12 @@ private:
         const BadBlocks& bad_blocks = gang.at(socket);
         for (const sim::PageAddress& at : chip.WrittenPages()) {
             if (!bad_blocks.contains(at.block) || IsMarkOrFill(chip.Page(at.block, at.page))) continue;
-            Report(Rule::BadBlocksStayEmpty, gang, socket, "it passes with data in bad " + Describe(at));
+            Report(Rule::BadBlocksStayEmpty, gang, socket, "it passes with data in bad " + PlaceText(at));
             break;
         }
         for (const sim::PageAddress& at : chip.Overwrites()) {
             if (bad_blocks.contains(at.block)) continue;
-            Report(Rule::PagesAreWrittenOnce, gang, socket, "it passes with two programs of " + Describe(at));
+            Report(Rule::PagesAreWrittenOnce, gang, socket, "it passes with two programs of " + PlaceText(at));
             break;
         }
     }
