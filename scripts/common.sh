@@ -7,6 +7,7 @@ if command -v nproc >/dev/null; then jobs=$(nproc); fi
 native_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev)
 cross_packages=(g++-powerpc-linux-gnu)
 emulator_packages=(qemu-user googletest)
+test_packages=(mtd-utils)
 
 die() {
     echo "$(basename "$0"): $*" >&2

@@ -1,9 +1,6 @@
 #include "sim/SimulatedDevice.h"
 
-// ccache:disable
-#if __has_include("nand/StdNand.h")
 #include "nand/StdNand.h"
-#endif
 
 namespace nandgang::sim {
 namespace {
@@ -69,12 +66,8 @@ SimulatedDevice::SimulatedDevice(const Geometry& geometry)
 }
 
 QXAlgorithm* SimulatedDevice::CreateAlgorithm() {
-#if __has_include("nand/StdNand.h")
     // Only a real host reads the table of package pins.
     return StdNand::CreateObj(&parms, nullptr, sectors.data(), &nand, 0, 0, 0, 0, 0, false);
-#else
-    return nullptr;
-#endif
 }
 
 }  // namespace nandgang::sim
