@@ -27,7 +27,7 @@ SBBM_CODE_E MaskedTest(const BadBlockMgr& scheme, u32 masks) {
     return BusWordTest(scheme);
 }
 
-HostArray<u16> FirstAndSixthWordMark(const BadBlockMgr& scheme) {
+HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme) {
     constexpr u32 kSixthWord = 5;
     const SBBM_CODE_E test = BusWordTest(scheme);
     return MarkProgram(scheme, kSixthWord + 2).Test(0, test).Test(kSixthWord, test).Take();

@@ -29,7 +29,7 @@ SBBM_CODE_E BusWordTest(const BadBlockMgr& scheme);
 SBBM_CODE_E MaskedTest(const BadBlockMgr& scheme, u32 masks);
 
 // A block is bad when spare words 0 and 5 are both marked.
-HostArray<u16> FirstAndSixthWordMark(const BadBlockMgr& scheme);
+HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme);
 
 // The mark of the partitioned schemes: spare word 0, also word 5 on pages of 512 bytes, and with "Special BB Mark
 // Valid" also the word at "Bad Block Marker Offset". A block is bad when all of them are marked.

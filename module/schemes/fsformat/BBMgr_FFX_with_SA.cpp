@@ -15,7 +15,7 @@ public:
     void Initialize() override {
         InitializeWholeDevice(SteppedReserve(m_dev_blocks));
         dbgprintf("m_dev_word_size == %u\n", m_dev_word_size);
-        m_special_bbmark = FirstAndSixthWordMark(*this);
+        m_special_bbmark = SmallPageMarkProgram(*this);
     }
 };
 

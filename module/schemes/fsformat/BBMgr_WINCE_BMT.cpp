@@ -31,7 +31,7 @@ public:
         const u32 behind_block_0 = Reserve().first - 1;
         Post("UBA_num_blocks = %u, Max user data size = %llu bytes", behind_block_0,
              static_cast<unsigned long long>(ImageOffset(behind_block_0)));
-        m_special_bbmark = FirstAndSixthWordMark(*this);
+        m_special_bbmark = SmallPageMarkProgram(*this);
     }
 
     u32 NumBlocksProgGet() override { return Reserve().first; }

@@ -105,9 +105,4 @@ HostArray<u16> NfcMarkProgram(const BadBlockMgr& scheme) {
     return MarkProgram(scheme, kLastSectorMark + 2).Test(0, SBBM_AND_LOW).Test(kLastSectorMark, SBBM_AND_LOW).Take();
 }
 
-HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme) {
-    const SBBM_CODE_E test = BusWordTest(scheme);
-    return MarkProgram(scheme, 7).Test(0, test).Test(5, test).Take();
-}
-
 }  // namespace nandgang

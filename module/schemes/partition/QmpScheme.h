@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bbm/BlockMap.h"
+#include "bbm/MarkProgram.h"
 #include "schemes/partition/BBMgr_Qualcomm.h"
 #include "schemes/partition/QmpPartitionTable.h"
 
@@ -58,8 +59,5 @@ private:
 
 // The mark of the NAND flash controller that stores 528-byte sectors one behind the other.
 HostArray<u16> NfcMarkProgram(const BadBlockMgr& scheme);
-
-// A block is bad when spare words 0 and 5 are both marked.
-HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme);
 
 }  // namespace nandgang
