@@ -1,8 +1,10 @@
 // What whole jobs cost on four sockets: memory, register accesses, allocations and processor time. Each figure
 // is shown beside its limit, and the exit status is 1 when one is over it.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <cstring>
 
 #include "allocation_count.h"
@@ -118,7 +120,15 @@ double BaselineSeconds() {
     return UserSeconds() - start;
 }
 
+// Under a hypervisor the first touch of a page is charged as user time, and dwarfs the work. So the heap keeps
+// what the baseline has touched before its clock starts, and the job then runs in the same memory.
+void KeepFreedMemory() {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
 void JobTime(benchmark::State& state, bool engine, double limit) {
+    KeepFreedMemory();
     const double baseline = BaselineSeconds();
     for ([[maybe_unused]] auto once : state) {
         const double start = UserSeconds();
