@@ -12,7 +12,7 @@ constexpr u32 kUnusedStringParam = 19;
 // 0 for a level that does not exist.
 constexpr u8 PageStepOfLevel(u32 percent) {
     const bool exists = percent == 10 || percent == 25 || percent == 50 || percent == 100;
-    return exists ? static_cast<u8>(100 / percent) : 0;
+    return static_cast<u8>(exists ? 100 / percent : 0);
 }
 
 }  // namespace
