@@ -112,7 +112,7 @@ private:
         const auto relocated = bad_blocks.EntriesIn({0, m_reserve.first});
         WriteRelocTable(*this, table, order, bad_blocks.Count(), relocated);
 
-        PageWriter rest(*this, table.subspan(RelocTableBytes(relocated.size())), order);
+        PageWriter rest(*this, table.subspan(static_cast<u32>(RelocTableBytes(relocated.size()))), order);
         for (const BB_LIST_ENTRY& bad : bad_blocks.EntriesIn(BlockRange::From(m_reserve.first))) {
             rest.U16(bad.block).U16(kNoReplacement);
         }
@@ -120,7 +120,7 @@ private:
 
     ServedPage ServeTable(ConstBytes image_page) {
         return m_work_page.ServeOverlaid(image_page, [this](u32 dut, Bytes copy) {
-            PageWriter(*this, copy).Copy(m_table.Page(dut).first(RelocTableBytes(m_reserve.count)));
+            PageWriter(*this, copy).Copy(m_table.Page(dut).first(static_cast<u32>(RelocTableBytes(m_reserve.count))));
             if (m_update_ecc) WriteMonahansEcc(*this, copy, m_dev_word_size);
         });
     }
