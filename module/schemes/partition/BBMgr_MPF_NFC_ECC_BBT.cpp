@@ -1,6 +1,8 @@
 // Partitions of which the last, unless the image brings its own tables, holds the device's bad-block table: page 0
 // of its highest good block is the main table and that of the next its mirror, two sectors each. A device that
 // has been programmed before can be asked for its bad blocks through the main table.
+#include <tuple>
+
 #include "bbm/MarkProgram.h"
 #include "bbm/registry.h"
 #include "frame/LM_Phapi.h"
@@ -63,7 +65,7 @@ private:
     void BuildTable(u32 dut, u32 blk, Bytes page);
     void CheckEncoder(const LinBbtTable& table, const TableHeader& header) const;
     void PostEntries(u32 dut, u32 blk, Bytes page) const;
-    void PostCode(u32 level, const char* label, const LinBbtTable::Code& code) const;
+    void PostCode(u32 level, const char* format, const LinBbtTable::Code& code) const;
 
     void ReadTable(u32 dut, u32 index, std::span<const u16> words);
     void TakeBadBlock(u32 dut, u32 block, u32 index);
@@ -205,14 +207,14 @@ void BBMgr_MPF_NFC_ECC_BBT::BuildTable(u32 dut, u32 blk, Bytes page) {
     for (u32 sector = 0; sector < kTableSectors; ++sector) table.WriteEntries(sector, BadBlocks(dut));
     if (m_debug >= 2) PostEntries(dut, blk, page);
     BBMgr_SwapEndian(page);
-    PostCode(2, "ecc-tbl0Check", table.WriteCode(0));
-    PostCode(1, "ecc-tbl1Check", table.WriteCode(1));
+    PostCode(2, "ecc-tbl0Check %X %X %X %X %X %X %X %X %X", table.WriteCode(0));
+    PostCode(1, "ecc-tbl1Check %X %X %X %X %X %X %X %X %X", table.WriteCode(1));
     if (m_debug >= 1) Post("Added BB-TABLE in image.bin %u %u %x %x", blk, 0U, table.Spare(0)[0], table.Spare(0)[1]);
 }
 
 void BBMgr_MPF_NFC_ECC_BBT::CheckEncoder(const LinBbtTable& table, const TableHeader& header) const {
     const LinBbtTable::Code computed = table.ComputeCode(0);
-    PostCode(1, "ecc-SanityChk", computed);
+    PostCode(1, "ecc-SanityChk %X %X %X %X %X %X %X %X %X", computed);
     for (u32 byte = 0; byte < computed.size(); ++byte) {
         if (computed[byte] == header.code[byte]) continue;
         Post("BB-TABLE ECC Calculation Error! %X %X %X ", byte, header.code[byte], computed[byte]);
@@ -228,11 +230,8 @@ void BBMgr_MPF_NFC_ECC_BBT::PostEntries(u32 dut, u32 blk, Bytes page) const {
     }
 }
 
-void BBMgr_MPF_NFC_ECC_BBT::PostCode(u32 level, const char* label, const LinBbtTable::Code& code) const {
-    if (m_debug < level) return;
-    Message line("%s", label);
-    for (u8 byte : code) line.Append(" %X", byte);
-    Post("%s", line.Text());
+void BBMgr_MPF_NFC_ECC_BBT::PostCode(u32 level, const char* format, const LinBbtTable::Code& code) const {
+    if (m_debug >= level) std::apply([&](auto... bytes) { Post(format, bytes...); }, code);
 }
 
 int BBMgr_MPF_NFC_ECC_BBT::BB_InitialHandleBBMark() {
