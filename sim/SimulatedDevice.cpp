@@ -60,8 +60,10 @@ ChipSpec ChipSpecFor(const Geometry& geometry) {
 
 SimulatedDevice::SimulatedDevice(const Geometry& geometry)
     : chip(ChipSpecFor(geometry)), parms(ParmsOf(chip)), nand(NandParamsOf(chip)) {
+    // Sector addresses count bus words.
+    const u32 block_words = geometry.BlockBytes() / geometry.WordBytes();
     for (u32 block = 0; block < geometry.blocks; ++block) {
-        sectors.push_back({block * geometry.BlockBytes(), (block + 1) * geometry.BlockBytes() - 1});
+        sectors.push_back({block * block_words, (block + 1) * block_words - 1});
     }
 }
 
