@@ -1,5 +1,6 @@
 #include "schemes/partition/BBMgr_GenericMPF.h"
 
+#include "bbm/MarkProgram.h"
 #include "bbm/pages.h"
 #include "bbm/registry.h"
 
@@ -7,11 +8,8 @@ namespace nandgang {
 
 void BBMgr_GenericMPF::Initialize() {
     InitializeSelectingData();
-    m_special_bbmark = SmallPageMarkProgram(*this);
-}
-
-bool BBMgr_GenericMPF::HasSpecialBBmark() {
-    return m_page_size <= kSectorBytes;
+    // Large pages keep the algorithm's own mark.
+    if (m_page_size <= kSectorBytes) UseMark(SmallPageMarkProgram(*this));
 }
 
 NANDGANG_SCHEME(BBMgr_GenericMPF, 116, "Generic Multiple Partition", BBMgr_GenericMPF);

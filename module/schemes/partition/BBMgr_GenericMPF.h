@@ -11,9 +11,6 @@ public:
     ~BBMgr_GenericMPF() override { dbgprintf("BBMgr_GenericMPF: dtor\n"); }
 
     void Initialize() override;
-
-    // Large pages keep the algorithm's own mark.
-    bool HasSpecialBBmark() override;
 };
 
 }  // namespace nandgang

@@ -18,11 +18,10 @@ public:
     void Initialize() override {
         InitializeKeepingSelection(kNames);
         const SBBM_CODE_E test = BusWordTest(*this);
+        if (m_page_size <= kSectorBytes) return;
         const u32 word = kSecondMarkByte / m_dev_word_size;
-        m_special_bbmark = MarkProgram(*this, word + 3).Test(0, test).Test(word, test).Test(word + 1, test).Take();
+        UseMark(MarkProgram(*this, word + 3).Test(0, test).Test(word, test).Test(word + 1, test).Take());
     }
-
-    bool HasSpecialBBmark() override { return m_page_size > kSectorBytes; }
 };
 
 }  // namespace

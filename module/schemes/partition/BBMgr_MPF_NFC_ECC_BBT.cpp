@@ -82,8 +82,7 @@ private:
 void BBMgr_MPF_NFC_ECC_BBT::Initialize() {
     m_bbt_enabled = Setting("BBT Enabled");
     m_debug = Setting("Debug Messages in Eventlog", 1);
-    Post("BBMgr_GMPF_NFC_BBT_ECC was built on %s %s    Bbt-P?:%u dbg:%u", __DATE__, __TIME__,
-         m_bbt_enabled, m_debug);
+    Post("BBMgr_GMPF_NFC_BBT_ECC was built on %s %s    Bbt-P?:%u dbg:%u", __DATE__, __TIME__, m_bbt_enabled, m_debug);
     if (m_bbt_enabled > 1) RaiseError(ERR_CONFIG, "\"BBT Enabled\" must be 0 or 1.");
 
     BadBlockMgr::Initialize();
@@ -126,7 +125,7 @@ void BBMgr_MPF_NFC_ECC_BBT::BuildMarkProgram() {
     if (m_dev_word_size != 1 && m_dev_word_size != 2) {
         RaiseError(ERR_CONFIG, "device data width specified nither 16 nor 8!?");
     }
-    m_special_bbmark = PartitionMarkProgram(*this, kMarkCodes);
+    UseMark(PartitionMarkProgram(*this, kMarkCodes));
     const bool job_names_byte_0 = Setting("Special BB Mark Valid") != 0 && Setting("Bad Block Marker Offset") == 0;
     if (m_dev_word_size == 1 && m_page_size == kSectorBytes && !job_names_byte_0) m_special_bbmark[0] = SBBM_SKIP;
 }
@@ -139,7 +138,8 @@ int BBMgr_MPF_NFC_ECC_BBT::BadBlocksReadNotify() {
     for (u32 socket = 1; socket <= kDutCount; ++socket) {
         const u32 dut = DutOfSocket(socket);
         for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) {
-            Post("SKT:%u, Blocks mapped %u --> %d", socket, bad.block, static_cast<int>(m_block_map.Get(dut, bad.block)));
+            Post("SKT:%u, Blocks mapped %u --> %d", socket, bad.block,
+                 static_cast<int>(m_block_map.Get(dut, bad.block)));
         }
     }
     return 0;
@@ -268,8 +268,8 @@ void BBMgr_MPF_NFC_ECC_BBT::ReadTable(u32 dut, u32 index, std::span<const u16> w
     const LinBbtTable table(*this, page);
     if (m_debug >= 2) {
         Post("GMPF_NFC_BBT_ECC- Hello=>Dut:%u Page:%x indx:%u p_size:%x A_dut:%x dut:%x,%X %x", dut,
-             SearchedBlock(index), index, m_page_sz_bytes, theLM_Phapi.ActiveDUTMaskGet(), DutBit(dut), table.Spare(0)[0],
-             table.Spare(0)[1]);
+             SearchedBlock(index), index, m_page_sz_bytes, theLM_Phapi.ActiveDUTMaskGet(), DutBit(dut),
+             table.Spare(0)[0], table.Spare(0)[1]);
     }
     if (!table.HasHeader(kMain.signature)) return;
 

@@ -1,4 +1,5 @@
 // Partitions for Marvell targets, with the small-page mark on pages of every size.
+#include "bbm/MarkProgram.h"
 #include "bbm/registry.h"
 #include "schemes/partition/QmpScheme.h"
 
@@ -12,7 +13,7 @@ public:
 
     void Initialize() override {
         InitializeKeepingSelection();
-        m_special_bbmark = SmallPageMarkProgram(*this);
+        UseMark(SmallPageMarkProgram(*this));
     }
 
 private:

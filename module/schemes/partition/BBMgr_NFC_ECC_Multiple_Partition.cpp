@@ -12,10 +12,9 @@ public:
 
     void Initialize() override {
         InitializeSelectingData();
-        m_special_bbmark = NfcMarkProgram(*this);
+        UseMark(NfcMarkProgram(*this));
     }
 
-    bool HasSpecialBBmark() override { return true; }
     int FillBadBlocksWithZeros() override { return 1; }
 };
 

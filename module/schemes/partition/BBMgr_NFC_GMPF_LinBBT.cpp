@@ -14,7 +14,7 @@ public:
 
     void Initialize() override {
         InitializeSelectingData();
-        m_special_bbmark = NfcMarkProgram(*this);
+        UseMark(NfcMarkProgram(*this));
 
         const u32 last_start = m_partitions[m_partitions.UsedExtent() - 1].start;
         m_bbt_start = last_start != m_partitions[0].start ? last_start : m_dev_blocks;

@@ -13,7 +13,7 @@ public:
 
     void Initialize() override {
         InitializeKeepingSelection();
-        m_special_bbmark = PartitionMarkProgram(*this, m_spare_sz_bytes);
+        UseMark(PartitionMarkProgram(*this, m_spare_sz_bytes));
     }
 
 private:

@@ -16,7 +16,7 @@ public:
 
     void Initialize() override {
         InitializeKeepingSelection();
-        m_special_bbmark = PartitionMarkProgram(*this, kMarkCodes);
+        UseMark(PartitionMarkProgram(*this, kMarkCodes));
         ListFreeBlocks();
     }
 

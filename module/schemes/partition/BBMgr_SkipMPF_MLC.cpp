@@ -13,7 +13,7 @@ public:
 
     void Initialize() override {
         InitializeKeepingSelection();
-        m_special_bbmark = PartitionMarkProgram(*this, kMarkCodes);
+        UseMark(PartitionMarkProgram(*this, kMarkCodes));
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {

@@ -39,6 +39,14 @@ void QmpScheme::RequireSoundTable() const {
     for (const QmpPartition& partition : m_partitions) RequireLengthFits(*this, partition);
 }
 
+void QmpScheme::UseMark(HostArray<u16> program) {
+    for (u32 position = m_spare_size; position + 1 < program.size(); ++position) {
+        if (program[position] == SBBM_SKIP) continue;
+        RaiseError(ERR_CONFIG, "Bad block mark offset %u lies beyond the spare area", position);
+    }
+    m_special_bbmark = std::move(program);
+}
+
 void QmpScheme::DeselectGaps() const {
     for (u32 block = 0; block < m_dev_blocks; ++block) {
         bool programmed = false;
@@ -101,7 +109,7 @@ void QmpScheme::MapBySkipping(u32 dut, u32 index, u32 image_offset) {
 
 HostArray<u16> NfcMarkProgram(const BadBlockMgr& scheme) {
     constexpr u32 kLastSectorMark = 53;
-    if (scheme.m_dev_word_size != 1) return SmallPageMarkProgram(scheme);
+    if (scheme.m_dev_word_size != 1 || scheme.m_spare_size <= kLastSectorMark) return SmallPageMarkProgram(scheme);
     return MarkProgram(scheme, kLastSectorMark + 2).Test(0, SBBM_AND_LOW).Test(kLastSectorMark, SBBM_AND_LOW).Take();
 }
 

@@ -32,6 +32,9 @@ protected:
     void RequireUsedPartition() const;
     void RequireSoundTable() const;
 
+    // Error 553 for a mark that reaches beyond the spare area, by which no block would ever be found bad.
+    void UseMark(HostArray<u16> program);
+
     // Deselects every block that no partition's ProgrammedBlocks has.
     void DeselectGaps() const;
     virtual BlockRange ProgrammedBlocks(u32 index) const { return m_partitions[index].Data(); }
@@ -57,7 +60,8 @@ private:
     void AssertOnDevice(const QmpPartition& partition) const;
 };
 
-// The mark of the NAND flash controller that stores 528-byte sectors one behind the other.
+// The mark of the NAND flash controller that stores 528-byte sectors one behind the other. Where the spare
+// area is too short for it, it is that of small pages.
 HostArray<u16> NfcMarkProgram(const BadBlockMgr& scheme);
 
 }  // namespace nandgang

@@ -56,7 +56,7 @@ TEST(LinearBbt, SixteenBitsExchangeOnlyTheHeader) {
 TEST(LinearBbt, ServesSmallPagesButNotMoreBlocksThanASectorDescribes) {
     const std::vector<Setting> settings = QmpSettings({{0, 7, 1}, {8, 11, 1}});
     SchemeRig rig(160, settings, WithBlocks(kSmallPage8, 2048));
-    ASSERT_TRUE(rig.Set("Check BB Marker In DataFile", 0).Socket(4, {2047}).Run());
+    ASSERT_TRUE(rig.Socket(4, {2047}).Run());
     EXPECT_EQ(rig.Page(4, 8, 0), LinearTable(Ascii("Bbt0\1"), {{511, 0x3F}}, kSector));
     EXPECT_TRUE(SchemeRig(160, settings, kLongDevice).EndsInError(553, "at most 2048 blocks"));
 }
@@ -116,7 +116,8 @@ TEST(MainAndMirror, AnImageMayBringItsOwnTables) {
 TEST(MainAndMirror, RefusesWhatLeavesNoRoomForThem) {
     EXPECT_TRUE(SchemeRig(229, WithTablePartition(2040)).EndsInError(553, "must end at the last block"));
     EXPECT_TRUE(SchemeRig(229, WithTablePartition(4096), kSmallPage8).EndsInError(553, "1056 bytes"));
-    EXPECT_TRUE(SchemeRig(229, WithTablePartition(8192), WithBlocks(kDefaultDevice, 8192)).EndsInError(553, "4096 blocks"));
+    EXPECT_TRUE(
+        SchemeRig(229, WithTablePartition(8192), WithBlocks(kDefaultDevice, 8192)).EndsInError(553, "4096 blocks"));
     EXPECT_TRUE(SchemeRig(229, WithTablePartition()).Set("BBT Enabled", 2).EndsInError(553, "BBT Enabled"));
     EXPECT_TRUE(SchemeRig(229, QmpSettings({{0, 7, 1}, {7, 2047, 2}})).EndsInError(553, "Partition overlap."));
     EXPECT_TRUE(SchemeRig(229, QmpSettings({{0, 7, 1}, {}, {9, 2047, 2}})).EndsInError(553, "Partition overlap."));
@@ -176,7 +177,8 @@ std::vector<Setting> WithMapPartition(u32 device_blocks) {
 }
 
 TEST(MixedStyle, EachPartitionHasItsOwnStyle) {
-    SchemeRig rig(156, Mixed({{{0, 3, 2}, kSkip}, {{4, 6, 3}, kNone}, {{7, 9, 2}, kMapNone}, {{2044, 2047, 2}, kMapSkip}}));
+    SchemeRig rig(156,
+                  Mixed({{{0, 3, 2}, kSkip}, {{4, 6, 3}, kNone}, {{7, 9, 2}, kMapNone}, {{2044, 2047, 2}, kMapSkip}}));
     rig.Pattern(10).Patch(2047, 0, 512, {0x12}).Patch(2047, 1, 0, {0x34}).Select({{0, 9}});
     ASSERT_TRUE(rig.Socket(4, {1, 5, 2047}).Socket(3, {8, 2046}).Run());
     EXPECT_THAT(rig.Layout(4, 0, 9), ElementsAre(0, kBad, 1, kErased, 4, kBad, 6, kOther, kOther, kErased));
@@ -221,8 +223,9 @@ TEST(MixedStyle, PartitionsBehindOneWithoutPaddingKeepAllTheirData) {
     EXPECT_THAT(rig.Layout(4, 0, 11),
                 ElementsAre(0, 1, kErased, kErased, kErased, 2, kBad, 3, 4, kErased, kErased, kOther));
     EXPECT_EQ(rig.Page(4, 11, 1), rig.ImagePage(8, 1));
-    EXPECT_TRUE(rig.Logged("Partition#0: start = 0x0, end = 0x4, length = 0x2, (datafile start = #0) NO PADDING "
-                           "style = 0x1, maxBB = #3 [IN BLOCK]\n"));
+    EXPECT_TRUE(
+        rig.Logged("Partition#0: start = 0x0, end = 0x4, length = 0x2, (datafile start = #0) NO PADDING "
+                   "style = 0x1, maxBB = #3 [IN BLOCK]\n"));
 }
 
 TEST(MixedStyle, EachPartitionHasItsOwnAllowance) {
@@ -260,10 +263,14 @@ TEST(TableReadBack, ASecondJobFindsTheBadBlocksInTheTablesAlone) {
     const struct {
         u32 id;
         Geometry geometry;
-    } cases[] = {{229, kLongDevice}, {229, WithBlocks(kLargePage16, 4096)}, {156, kLongDevice},
-                 {156, WithBlocks(kLargePage16, 4096)}, {156, kSmallPage8}};
+    } cases[] = {{229, kLongDevice},
+                 {229, WithBlocks(kLargePage16, 4096)},
+                 {156, kLongDevice},
+                 {156, WithBlocks(kLargePage16, 4096)},
+                 {156, kSmallPage8}};
     for (const auto& [id, geometry] : cases) {
-        SCOPED_TRACE(testing::Message() << id << ", " << geometry.main_bytes << " bytes, " << geometry.bus_bits << " bits");
+        SCOPED_TRACE(testing::Message() << id << ", " << geometry.main_bytes << " bytes, " << geometry.bus_bits
+                                        << " bits");
         SchemeRig rig(id, id == 229 ? WithTablePartition(4096) : WithMapPartition(4096), geometry);
         rig.Set("Check BB Marker In DataFile", 0);
         ASSERT_TRUE(rig.Socket(4, {1, 3000, 4095}).Socket(3, {2, 2048}).Run());

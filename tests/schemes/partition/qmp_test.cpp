@@ -11,8 +11,9 @@ struct Variant {
     const char* prefix = "QMP";
     bool selects_data = false;
 };
-constexpr Variant kVariants[] = {{26},         {105},        {114, "QMP", true}, {116, "QMP", true}, {129, "QMP", true},
-                                 {131, "M30"}, {136, "IMP"}, {147},              {153},              {159}};
+constexpr Variant kVariants[] = {
+    {26},  {105}, {114, "QMP", true}, {116, "QMP", true}, {129, "QMP", true}, {131, "M30"}, {136, "IMP"}, {147},
+    {153}, {159}};
 
 const std::vector<QmpEntry> kTwoPartitions{{0, 4, 3}, {6, 9, 2}};
 
@@ -96,13 +97,23 @@ TEST(QmpSchemes, RefusesAMarkAtOrBehindTheEndCode) {
         rig.Set("Special BB Mark Valid", 1).Set("Bad Block Marker Offset", 63);
         EXPECT_TRUE(rig.EndsInError(553, "mark offset")) << id;
     }
-    EXPECT_TRUE(SchemeRig(115, Version21(kTwoPartitions, 0)).Set("BB Mark position", 63).EndsInError(553, "mark offset"));
+    EXPECT_TRUE(
+        SchemeRig(115, Version21(kTwoPartitions, 0)).Set("BB Mark position", 63).EndsInError(553, "mark offset"));
+}
+
+TEST(QmpSchemes, RefusesAMarkBeyondTheSpareArea) {
+    SchemeRig rig(159, QmpSettings(kTwoPartitions), kSmallPage8);
+    rig.Set("Special BB Mark Valid", 1).Set("Bad Block Marker Offset", 16);
+    EXPECT_TRUE(rig.EndsInError(553, "beyond the spare area"));
+    EXPECT_TRUE(
+        SchemeRig(131, QmpSettings(kTwoPartitions, "M30"), kSmallPage16).EndsInError(553, "beyond the spare area"));
 }
 
 // Block 10 has every byte of the mark; each of the following blocks lacks one of them.
 TEST(QmpSchemes, ABlockIsBadWhenAllBytesOfTheMarkAreThere) {
     const std::vector<Setting> at_2{{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 2}};
-    const std::vector<Setting> high_at_4{{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 4}, {"Bad Block Mark Masks", 2}};
+    const std::vector<Setting> high_at_4{
+        {"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 4}, {"Bad Block Mark Masks", 2}};
     const struct {
         Variant variant;
         Geometry geometry;
@@ -115,6 +126,7 @@ TEST(QmpSchemes, ABlockIsBadWhenAllBytesOfTheMarkAreThere) {
         {{116}, kDefaultDevice, {0}},
         {{116}, kSmallPage16, {0, 10}},
         {{129}, kDefaultDevice, {0, 53}},
+        {{129}, kSmallPage8, {0, 5}},
         {{160}, kLargePage16, {0, 10}},
         {{131, "M30"}, kDefaultDevice, {5, 14, 15}},
         {{131, "M30"}, kLargePage16, {11, 29, 31}},
@@ -127,11 +139,13 @@ TEST(QmpSchemes, ABlockIsBadWhenAllBytesOfTheMarkAreThere) {
     };
     for (const auto& each : cases) {
         const u32 id = each.variant.id;
-        SchemeRig rig(id, QmpSettings({{0, 63, 2}}, each.variant.prefix, id == 115 ? 0 : 1), WithBlocks(each.geometry, 64));
+        SchemeRig rig(id, QmpSettings({{0, 63, 2}}, each.variant.prefix, id == 115 ? 0 : 1),
+                      WithBlocks(each.geometry, 64));
         rig.Set(each.settings).Socket(4);
         for (u32 lacking = 0; lacking <= each.spare_bytes.size(); ++lacking) {
             for (u32 index = 0; index < each.spare_bytes.size(); ++index) {
-                if (index + 1 != lacking) rig.Chip(4).SetByte(10 + lacking, 0, each.geometry.main_bytes + each.spare_bytes[index], 0);
+                if (index + 1 != lacking)
+                    rig.Chip(4).SetByte(10 + lacking, 0, each.geometry.main_bytes + each.spare_bytes[index], 0);
             }
         }
         ASSERT_TRUE(rig.PowerUp()) << id;
@@ -176,7 +190,10 @@ TEST(QmpForMlc, SkipsOnlyPagesThatAreBlankThroughout) {
 TEST(QmpXorRemap, SkipsInTheTargetsNumbering) {
     for (const auto& [blocks, inverted] : {std::pair<u32, u32>{1024, 992}, {2048, 2016}, {4096, 4064}}) {
         SchemeRig rig(86, QmpSettings({{0, 3, 2}, {31, 33, 2}}), WithBlocks(kDefaultDevice, blocks));
-        rig.Pattern(34).Socket(4, {inverted, 32 ^ inverted}).Socket(3, {1, 2, 3}).Socket(2, {31 ^ inverted, 33 ^ inverted});
+        rig.Pattern(34)
+            .Socket(4, {inverted, 32 ^ inverted})
+            .Socket(3, {1, 2, 3})
+            .Socket(2, {31 ^ inverted, 33 ^ inverted});
         EXPECT_FALSE(rig.Run());
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(2));
         EXPECT_THAT(rig.Layout(4, inverted, inverted + 3), ElementsAre(kBad, 0, 1, kErased));
