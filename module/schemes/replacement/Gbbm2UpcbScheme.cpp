@@ -23,28 +23,28 @@ void Gbbm2UpcbScheme::PCBBufferGenerate(u32 dut) {
 ServedPage Gbbm2UpcbScheme::GeneratedPageGet(u32 index, u32 page, ImagePageInfo& info) {
     if (!m_pages.HasLargePages()) return PlainGbbm2Scheme::GeneratedPageGet(index, page, info);
     if (page != 0) return m_pages.Serve(index, page);
-    return m_pages.ServeOver(index, ImagePageFor(m_usUBABlkAmount + index, page, info));
+    const bool in_last_block = index == kLpcbBlock && HasLpcbInLastBlock();
+    return m_pages.ServeOver(index, in_last_block ? PageDataGetExtra(m_dev_blocks - 1, page)
+                                                  : ImagePage(m_usUBABlkAmount + index, page, info));
+}
+
+ConstBytes Gbbm2UpcbScheme::PageDataGetExtra(u32 blk, u32 page) {
+    if (blk >= m_img_blocks) RaiseError(ERR_ADDRESS);
+    CopyFromImage(ImageOffset(blk, page), m_fetched_page);
+    return m_fetched_page;
+}
+
+void Gbbm2UpcbScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
+    PlainGbbm2Scheme::BlockNumTranslate(IsOnlyRead(logical) ? LpcbLogicalBlock() : logical, phys);
+}
+
+ServedPage Gbbm2UpcbScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
+    return IsOnlyRead(blk) ? ServedPage::Nothing() : PlainGbbm2Scheme::PageDataGet(blk, page, info);
 }
 
 Bytes Gbbm2UpcbScheme::PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) {
-    return ImagePageFor(blk, page, info);
-}
-
-Bytes Gbbm2UpcbScheme::ImagePageFor(u32 blk, u32 page, const ImagePageInfo& info) {
-    const bool elsewhere = blk == m_usUBABlkAmount + kLpcbBlock && m_LPCB_Location == LpcbLocation::LastBlock;
-    return elsewhere ? PageDataGetExtra(m_dev_blocks - 1, page, info) : ImagePage(blk, page, info);
-}
-
-Bytes Gbbm2UpcbScheme::PageDataGetExtra(u32 blk, u32 page, const ImagePageInfo& info) {
-    const u64 offset = ImageOffset(blk, page);
-    if (offset >= ImageOffset(m_img_blocks)) RaiseError(ERR_ADDRESS);
-
-    const Bytes ready(info.image_p, info.image_last_p + 1);
-    if (offset >= info.image_offset && offset - info.image_offset + m_page_sz_bytes <= ready.size()) {
-        return ready.subspan(static_cast<std::size_t>(offset - info.image_offset), m_page_sz_bytes);
-    }
-    CopyFromImage(offset, m_fetched_page);
-    return m_fetched_page;
+    const bool passed_over = HasLpcbInLastBlock() && blk >= LpcbLogicalBlock() && blk != m_dev_blocks - 1;
+    return passed_over ? Bytes{} : ImagePage(blk, page, info);
 }
 
 }  // namespace nandgang

@@ -8,7 +8,11 @@ namespace nandgang {
 
 class Gbbm2UpcbScheme : public PlainGbbm2Scheme {
 public:
-    u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
+    // A read stores a page only within the range that the host has ready. An LPCB that belongs in the image's last
+    // block is therefore read as that block, and the blocks between are passed over.
+    u32 NumBlocksReadGet() override { return HasLpcbInLastBlock() ? m_dev_blocks : NumBlocksProgGet(); }
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override;
+    ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override;
     Bytes PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) override;
 
 protected:
@@ -25,11 +29,14 @@ private:
     void SelectBlocks() override { CommitSelection(); }
     ServedPage GeneratedPageGet(u32 index, u32 page, ImagePageInfo& info) override;
 
-    // The image's page for a logical block.
-    Bytes ImagePageFor(u32 blk, u32 page, const ImagePageInfo& info);
+    bool HasLpcbInLastBlock() const { return m_LPCB_Location == LpcbLocation::LastBlock; }
+    u32 LpcbLogicalBlock() const { return m_usUBABlkAmount + kLpcbBlock; }
+    bool IsOnlyRead(u32 logical) {
+        return BlockRange::Between(NumBlocksProgGet(), NumBlocksReadGet()).Contains(logical);
+    }
 
-    // A page from anywhere in the image: in place if the host has it ready, else a copy.
-    Bytes PageDataGetExtra(u32 blk, u32 page, const ImagePageInfo& info);
+    // A copy of a page from anywhere in the image.
+    ConstBytes PageDataGetExtra(u32 blk, u32 page);
 
     LpcbLocation m_LPCB_Location = LpcbLocation::AfterSecondUpcb;
     HostArray<u8> m_fetched_page{Host(), m_page_sz_bytes};
