@@ -73,7 +73,11 @@ void Programmer::Insert(const Chips& chips) {
 }
 
 u32 Programmer::ReadDut() const {
-    return m_job.sockets.empty() ? 0 : DutOfSocket(m_job.sockets.front().number);
+    for (const JobSocket& socket : m_job.sockets) {
+        if (m_chips[DutOfSocket(socket.number)]) return DutOfSocket(socket.number);
+    }
+    const auto* const occupied = std::ranges::find_if(kDuts, [this](u32 dut) { return m_chips[dut] != nullptr; });
+    return occupied != kDuts.end() ? *occupied : 0;
 }
 
 Outcome Programmer::RunJob() {

@@ -39,7 +39,7 @@ public:
     Programmer(const Programmer&) = delete;
     Programmer& operator=(const Programmer&) = delete;
 
-    // Forgets what became of the devices before. A read takes the job's first socket.
+    // Forgets what became of the devices before. A read takes the first of the job's sockets that is occupied.
     void Insert(const Chips& chips);
 
     Outcome RunJob();

@@ -29,9 +29,13 @@ public:
 
     // A size of 0 is a release. Nothing is allocated here.
     void Add(void* memory, std::size_t size) {
+        if (size != 0 && m_only_releases) return;
         if (m_events.size() == kCapacity) std::abort();
         m_events.push_back({memory, size});
     }
+
+    // For the unloading, in which the simulated OS allocates and the module only gives back.
+    void FollowOnlyReleases() { m_only_releases = true; }
 
     std::size_t PeakOfReleased() {
         current = nullptr;
@@ -59,6 +63,7 @@ private:
         std::size_t size;
     };
     std::vector<Event> m_events;
+    bool m_only_releases = false;
 };
 
 struct MemoryUse {
@@ -76,6 +81,7 @@ MemoryUse Measure(const sim::Job& job) {
     programmer.Initialize();
     const sim::Outcome outcome = programmer.RunDevices();
     const auto buffer = static_cast<std::size_t>(pPsElements.at(pPSCurPtrNum) - pPsElements.front());
+    trace.FollowOnlyReleases();
     programmer.Unload();
     const std::size_t heap = trace.PeakOfReleased();
     EXPECT_TRUE(outcome.AllPassed());

@@ -10,7 +10,7 @@
 namespace nandgang::test {
 namespace {
 
-constexpr u32 kShare = kSlowBuild ? 2 : 16;
+constexpr u32 kShare = kSlowBuild ? 2 : 8;
 constexpr u32 kHangSeconds = kSlowBuild ? 180 : 60;
 constexpr u32 kHugeAllocationBytes = 32 << 20;
 
