@@ -41,7 +41,11 @@ protected:
         return gang;
     }
 
-    void Check(const Gang& gang) { Check(gang, Station(m_job).Run(gang)); }
+    // The station must be gone before the checks set up theirs.
+    void Check(const Gang& gang) {
+        const GangResult result = Station(m_job).Run(gang);
+        Check(gang, result);
+    }
 
     void Check(const Gang& gang, const GangResult& result) {
         PassedDevices passed;
