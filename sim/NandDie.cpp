@@ -81,7 +81,7 @@ void NandDie::WriteData(ConstBytes data) {
         if (!parks_bus && !RefuseWhileBusy("data")) m_chip->RecordMisuse("data with no program pending");
         return;
     }
-    const std::size_t offset = m_column * m_word_bytes + m_transferred;
+    const std::size_t offset = ColumnOffset() + m_transferred;
     if (m_address_count != AddressCycles()) return m_chip->RecordMisuse("data before the address is complete");
     if (offset + data.size() > m_input.size()) return m_chip->RecordMisuse("data past the page's end");
     std::memcpy(m_input.data() + offset, data.data(), data.size());
@@ -129,6 +129,7 @@ void NandDie::Reset() {
     m_polls_left = m_chip->Model().busy_polls;
     m_stuck = false;
     m_failed = false;
+    m_spare_pointer = false;
     m_in_otp = false;
     m_otp_progress = 0;
 }
@@ -154,7 +155,7 @@ void NandDie::StartRead() {
     m_stuck = !m_in_otp && m_chip->Strike(Fault::On::Read, at) == Fault::Effect::StaysBusy;
 
     const ConstBytes page = m_in_otp ? m_chip->OtpPage(at.block, at.page) : m_chip->Page(at.block, at.page);
-    const std::size_t offset = (m_spare_pointer ? m_chip->Model().geometry.main_bytes : 0) + m_column * m_word_bytes;
+    const std::size_t offset = ColumnOffset();
     if (offset >= page.size()) return m_chip->RecordMisuse("a read from column %u, beyond the page", m_column);
     m_output = page.subspan(offset);
 }
@@ -183,6 +184,11 @@ u16 NandDie::ReadStatus() {
     if (!IsBusy() && m_failed) status |= kStatusFailed;
     if (m_polls_left != 0) --m_polls_left;
     return status;
+}
+
+// After 50h, programs count their column from the spare area just as reads do.
+u32 NandDie::ColumnOffset() const {
+    return (m_spare_pointer ? m_chip->Model().geometry.main_bytes : 0) + m_column * m_word_bytes;
 }
 
 u32 NandDie::ColumnCycles() const {

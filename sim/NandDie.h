@@ -81,6 +81,7 @@ private:
     void StartErase();
     u16 ReadStatus();
 
+    u32 ColumnOffset() const;
     u32 ColumnCycles() const;
     u32 AddressCycles() const;
     bool Locate(Phase setup, const char* what, PageAddress& at);
