@@ -44,6 +44,13 @@ Bytes DutPages::CopyOf(ConstBytes page, u32 dut) {
     return copy;
 }
 
+ServedPage ServeUnlessBlank(BadBlockMgr& scheme, u32 blk, u32 page, const ImagePageInfo& info) {
+    const ConstBytes data = scheme.ImagePage(blk, page, info);
+    if (*scheme.Host().CurrentOpGet() != HOST_OP_PROGRAM || !IsErased(data)) return ServedPage::Shared(data);
+    dbgprintf("Page Skip on Blk = %u, Page = %u\n", blk, page);
+    return ServedPage::Nothing();
+}
+
 u16 PageReader::U16(u32 offset) const {
     const ConstBytes field = Span(offset, 2);
     return m_order == ByteOrder::Little ? LoadLe16(field) : LoadBe16(field);

@@ -43,6 +43,9 @@ private:
     HostArray<u8> m_bytes;
 };
 
+// The image's page, except that a blank one is not programmed; it is verified like any other.
+ServedPage ServeUnlessBlank(BadBlockMgr& scheme, u32 blk, u32 page, const ImagePageInfo& info);
+
 // Reads fields at given offsets.
 class PageReader {
 public:

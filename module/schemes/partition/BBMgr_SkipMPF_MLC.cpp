@@ -1,5 +1,6 @@
 // Partitions on multi-level cells, whose pages take only one programming: blank pages are left for the target to fill.
 #include "bbm/MarkProgram.h"
+#include "bbm/pages.h"
 #include "bbm/registry.h"
 #include "schemes/partition/QmpScheme.h"
 
@@ -17,10 +18,7 @@ public:
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
-        const ConstBytes data = ImagePage(blk, page, info);
-        if (*Host().CurrentOpGet() != HOST_OP_PROGRAM || !IsErased(data)) return ServedPage::Shared(data);
-        dbgprintf("Page Skip on Blk = %u, Page = %u\n", blk, page);
-        return ServedPage::Nothing();
+        return ServeUnlessBlank(*this, blk, page, info);
     }
 };
 

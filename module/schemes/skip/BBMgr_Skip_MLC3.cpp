@@ -1,6 +1,7 @@
 // Skipping that programs no blank page, so that the target can still write it on a multi-level-cell device.
 // Blank pages are verified like the others.
 #include "bbm/BBMgr_Skip.h"
+#include "bbm/pages.h"
 #include "bbm/registry.h"
 
 namespace nandgang {
@@ -12,10 +13,7 @@ public:
     ~BBMgr_Skip_MLC3() override { dbgprintf("BBMgr_Skip_MLC3: dtor\n"); }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
-        const ConstBytes data = ImagePage(blk, page, info);
-        if (*Host().CurrentOpGet() != HOST_OP_PROGRAM || !IsErased(data)) return ServedPage::Shared(data);
-        dbgprintf("Page Skip on Blk = %u, Page = %u\n", blk, page);
-        return ServedPage::Nothing();
+        return ServeUnlessBlank(*this, blk, page, info);
     }
 };
 
