@@ -50,7 +50,7 @@ struct PageAddress {
     u32 block = 0;
     u32 page = 0;
 
-    auto operator<=>(const PageAddress&) const = default;
+    auto operator<=>(const PageAddress&) const = default;  // NOLINT(modernize-use-nullptr): a false alarm
 };
 
 struct Fault {
