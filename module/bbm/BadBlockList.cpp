@@ -14,10 +14,6 @@ void BadBlockList::Add(u32 block) {
 }
 
 void BadBlockList::List(u32 block) {
-    if (m_bad_listed < m_entries.size()) m_entries[m_bad_listed++].block = block;
-}
-
-void BadBlockList::Insert(u32 block) {
     if (m_bad_listed == m_entries.size()) return;
     u32 place = m_bad_listed++;
     for (; place > 0 && m_entries[place - 1].block > block; --place) m_entries[place] = m_entries[place - 1];

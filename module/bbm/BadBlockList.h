@@ -16,11 +16,8 @@ public:
     // Counts the block as found, and lists it while there is room.
     void Add(u32 block);
 
-    // Lists the block while there is room, without counting it as found.
+    // Lists the block in its place while there is room, without counting it as found.
     void List(u32 block);
-
-    // Lists a block that the scheme treats as bad, in its place and while there is room, without counting it.
-    void Insert(u32 block);
 
     // Forgets the entries from the `count`-th on.
     void CutTo(u32 count) { m_bad_listed = std::min(m_bad_listed, count); }

@@ -77,7 +77,7 @@ private:
             FailDut(dut, "To many bad blocks on Skt%u, need:%u blocks", SocketOfDut(dut), list.Count() + 1);
         } else if (!list.Contains(bad_block)) {
             const u32 first = GroupOf(bad_block);
-            for (u32 block = first; block < first + kGroupBlocks; ++block) list.Insert(block);
+            for (u32 block = first; block < first + kGroupBlocks; ++block) list.List(block);
         }
     }
 

@@ -103,6 +103,10 @@ private:
         table.Text(kSignature).U32(BadBlocks(dut).CountIn(DataBlocks(driver)));
         for (const BB_LIST_ENTRY& bad : BadBlocks(dut).EntriesIn(DataBlocks(driver))) table.U32(bad.block);
         table.At(kTrailerOffset).Text(kSignature);
+        FujMakeECC512(table);
+    }
+
+    static void FujMakeECC512(PageWriter& table) {
         table.At(kGfRs10DataBytes).Copy(GfRs10Ecc(table.Sector<kGfRs10DataBytes>()));
     }
 

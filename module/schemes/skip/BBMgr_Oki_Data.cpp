@@ -60,7 +60,7 @@ public:
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
         const u32 operation = *Host().CurrentOpGet();
         const bool reading = operation == HOST_OP_READ || operation == HOST_OP_VERIFY_AFTER_READ;
-        for (u32 dut : kDuts) phys[dut] = reading ? BlockToRead(dut, logical) : PlaceOf(dut, logical);
+        for (u32 dut : kDuts) phys[dut] = reading ? BlockToRead(dut, logical) : BlockNumTranslateProg(dut, logical);
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
@@ -89,7 +89,7 @@ private:
     // image block that is being filled in step with the range that the host has ready.
     u32 BlockToRead(u32 dut, u32 index) const {
         const u32 image_blocks = ImageBlocksOf(m_zone_count).first;
-        if (index < image_blocks) return PlaceOf(dut, index);
+        if (index < image_blocks) return BlockNumTranslateProg(dut, index);
 
         u32 spare = index - image_blocks;
         for (u32 zone = 0; zone < m_zone_count; ++zone) {

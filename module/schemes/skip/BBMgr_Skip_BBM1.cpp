@@ -58,7 +58,9 @@ private:
         CommitSelection();
     }
 
-    void PrepareDevice(u32 dut) override {
+    void PrepareDevice(u32 dut) override { BadBlkTableGen(dut); }
+
+    void BadBlkTableGen(u32 dut) {
         const Bytes page = m_table.Fresh(dut);
         WriteFramedList(*this, dut, page, kTableSlots);
         SetSpareAreaValues(page);

@@ -15,7 +15,7 @@ u32 CompactZoneScheme::NumBlocksProgGet() {
 
 void CompactZoneScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
     for (u32 dut : kDuts) {
-        phys[dut] = PlaceOf(dut, logical);
+        phys[dut] = BlockNumTranslateProg(dut, logical);
         if (phys[dut] >= m_dev_blocks && IsInPlay(dut)) RaiseError(ERR_ADDRESS);
     }
 }
@@ -34,7 +34,7 @@ BlockRange CompactZoneScheme::ImageBlocksOf(u32 zone) const {
     return {m_first_zone_blocks + (zone - 1) * Zone1024::kImageBlocks, Zone1024::kImageBlocks};
 }
 
-u32 CompactZoneScheme::PlaceOf(u32 dut, u32 logical) const {
+u32 CompactZoneScheme::BlockNumTranslateProg(u32 dut, u32 logical) const {
     const u32 zone = logical < m_first_zone_blocks ? 0 : 1 + (logical - m_first_zone_blocks) / Zone1024::kImageBlocks;
     const BlockRange blocks = Zone1024::Blocks(zone);
     return BadBlocks(dut).SkipWithin(blocks.first + logical - ImageBlocksOf(zone).first, blocks);

@@ -32,7 +32,7 @@ protected:
     BlockRange ImageBlocksOf(u32 zone) const;
 
     // Where an image block lies on one DUT.
-    u32 PlaceOf(u32 dut, u32 logical) const;
+    u32 BlockNumTranslateProg(u32 dut, u32 logical) const;
 
     const u32 m_zone_count = m_dev_blocks / Zone1024::kBlocks;
 
