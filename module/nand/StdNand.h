@@ -290,6 +290,7 @@ private:
     u8 CheckDutlife(BadBlockMgr::DATA_MODE_E mode, const PageData& data);
     u8 DutsToBlankCheck(BlockRecord& record, u32 blk);
     Flow FailUnplacedData(DEV_OP_E op, ImagePageInfo& info, u32 blk, u8 unplaced);
+    HostArray<u8> FilledPage(u8 value);
     ALG_RESULT_E ResetAfter(ALG_RESULT_E result, ALG_RESULT_E failure);
 
     // Bus helpers (StdNandBus.cpp).

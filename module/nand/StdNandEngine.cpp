@@ -194,8 +194,7 @@ ALG_RESULT_E StdNand::BlankCheck_SM() {
     }
     if (const ALG_RESULT_E result = StartEnginePass(ALG_BLANKCHECK_FAIL); result != ALG_PASS) return result;
 
-    m_pNandApi->CopyData2BRAM(
-        HostArray<u8>(Host(), m_PageTotalBytes, kErasedByte, "No Enough Memory!", StdNandError(ERR_CONFIG)), false);
+    m_pNandApi->CopyData2BRAM(FilledPage(kErasedByte), false);
     const ALG_RESULT_E result = ForEachBlockToBlankCheck(
         kNoSectorOffset, [this](u32 blk, const PhysBlocks& die_blk) { return BlankCheckBlock_SM(blk, die_blk); });
     return ResetAfter(result, ALG_BLANKCHECK_FAIL);

@@ -201,6 +201,10 @@ StdNand::Flow StdNand::FailUnplacedData(DEV_OP_E op, ImagePageInfo& info, u32 bl
     return Flow::GoOn;
 }
 
+HostArray<u8> StdNand::FilledPage(u8 value) {
+    return {Host(), m_PageTotalBytes, value, "No Enough Memory!", StdNandError(ERR_CONFIG)};
+}
+
 ALG_RESULT_E StdNand::ResetAfter(ALG_RESULT_E result, ALG_RESULT_E failure) {
     return ResetDevice() == Flow::Stop ? failure : result;
 }

@@ -56,7 +56,7 @@ void StdNand::WriteNewBadBlock(u32 dut, u32 blk) {
 
 void StdNand::FillBadBlock() {
     constexpr u32 kFilledPages = 2;
-    const HostArray<u8> zeros(Host(), m_PageTotalBytes, 0, "No Enough Memory!", StdNandError(ERR_CONFIG));
+    const HostArray<u8> zeros = FilledPage(0);
     ProgramBadBlocks(kFilledPages, zeros, true);
 }
 
@@ -68,7 +68,7 @@ void StdNand::MarkBadBlock() {
     if (m_PageMainSize != kLargePageSize) {
         RaiseError(Host(), StdNandError(ERR_DATA), "MarkBadBlock() can only run with large page device!");
     }
-    HostArray<u8> page(Host(), m_PageTotalBytes, kErasedByte, "No Enough Memory!", StdNandError(ERR_CONFIG));
+    HostArray<u8> page = FilledPage(kErasedByte);
     for (const u32 at : kMarkBytes) {
         if (at < page.size()) page[at] = 0;
     }

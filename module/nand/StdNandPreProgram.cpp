@@ -20,9 +20,9 @@ ALG_RESULT_E StdNand::PreProgVeriBlocks() {
     os::dbgprintf("STDNAND::PreProgVeriBlocks()\n");
     SwitchToDie(0, nullptr);
 
-    BlockRecord record(Host(), BlockBytes());
+    BlockRecord PreProgRecord(Host(), BlockBytes());
     for (u32 index = 0; index < ReservePreProgTable(); ++index) {
-        if (const ALG_RESULT_E result = PreProgramBlock(record, index); result != ALG_PASS) return result;
+        if (const ALG_RESULT_E result = PreProgramBlock(PreProgRecord, index); result != ALG_PASS) return result;
     }
     if (ProgStatusCheck() != ALG_PASS) return ALG_PROGRAM_FAIL;
 

@@ -155,7 +155,7 @@ void StdNand::ZeroMarkPages(u32 blk, const PhysBlocks& die_blk, u8 duts) {
     // After the 50h of the mark read, a small-page device would start programming at its spare area.
     if (!HasFlagA(flags_a::kTwoCycleRead)) static_cast<void>(ResetDie());
 
-    const HostArray<u8> zeros(Host(), m_PageTotalBytes, 0, "No Enough Memory!", StdNandError(ERR_CONFIG));
+    const HostArray<u8> zeros = FilledPage(0);
     for (u32 dut : kDuts) {
         if (!HasDut(duts, dut)) continue;
         for (int index = 0; index < GetBBMarkPages(blk); ++index) {

@@ -219,6 +219,16 @@ TEST_P(ChipFaults, AStopForASharedPageSurvivesThePerSocketPageAfterIt) {
     EXPECT_EQ(rig.Programmer().Run(Operation::Verify), ALG_VERIFY_FAIL);
 }
 
+TEST(Engine, ThatHangsFailsEverySocket) {
+    for (const Operation operation : {Operation::BlankCheck, Operation::Program, Operation::Verify}) {
+        NandRig rig(Path::Engine);
+        rig.Set("Error bits allowed in one page", 16).PowerUp();
+        rig.Programmer().GetBoard().GetFpga().Faults().hangs = true;
+        EXPECT_NE(rig.Programmer().Run(operation), ALG_PASS);
+        EXPECT_FALSE(rig.Host().IsAnySocketLeft());
+    }
+}
+
 TEST(VerifyAfterProgramming, ComparesEveryPageWhileProgrammingAndSkipsTheVerify) {
     NandRig rig(Path::Engine);
     rig.Use<AlternatingScheme>().Set("Verify After Programming", 1);

@@ -115,6 +115,21 @@ TEST(Engine, IsLeftAloneWhenTheDeviceSaysSo) {
     EXPECT_THAT(rig.debug, Not(HasSubstr("_SM()")));
 }
 
+TEST(Interrupts, AreMaskedOnlyWhereTheDeviceAsks) {
+    const auto times_masked = [](u32 bus_flags, u32 organisation_flags) {
+        NandRig rig;
+        rig.device.parms.FlagsA |= bus_flags;
+        rig.device.parms.FlagsC = organisation_flags;
+        rig.job.program_blocks = {{0, 0}};
+        EXPECT_TRUE(rig.Run());
+        return rig.Programmer().GetBoard().TimesMasked();
+    };
+    EXPECT_EQ(times_masked(0, 0), 0U);
+    EXPECT_EQ(times_masked(flags_a::kMaskedWrites, 0), kTinyDevice.pages_per_block);
+    EXPECT_EQ(times_masked(0, flags_c::kMaskedVerifyAddress), kTinyDevice.pages_per_block);
+    EXPECT_GT(times_masked(flags_a::kMaskedAddressCycles, 0), 0U);
+}
+
 std::vector<u32> ErasedBlocks(sim::NandChip& chip) {
     std::vector<u32> blocks;
     for (u32 block = 0; block < chip.Model().geometry.blocks; ++block) {
