@@ -24,7 +24,9 @@ mode_t PermissionsFor(const std::filesystem::path& place) {
 }  // namespace
 
 OutputFile::OutputFile(std::filesystem::path place)
-    : m_place(std::move(place)), m_temporary(m_place.string() + ".XXXXXX"), m_descriptor(mkstemp64(m_temporary.data())) {
+    : m_place(std::move(place)),
+      m_temporary(m_place.string() + ".XXXXXX"),
+      m_descriptor(mkstemp64(m_temporary.data())) {
     if (m_descriptor < 0) Fail();
     // Some file systems keep no permissions, which is no reason to give up.
     fchmod(m_descriptor, PermissionsFor(m_place));

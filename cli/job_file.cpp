@@ -249,7 +249,8 @@ sim::Job ReadJobFile(const fs::path& path) {
         return ReadJob({&root, ""}, JobPaths(path));
     } catch (const InvalidJob& error) {
         std::string line = path.string() + ": " + error.what();
-        std::ranges::replace_if(line, [](unsigned char character) { return character < ' '; }, '?');
+        std::ranges::replace_if(
+            line, [](unsigned char character) { return character < ' '; }, '?');
         throw InvalidJob(line);
     }
 }

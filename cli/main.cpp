@@ -26,7 +26,8 @@ int main(int argc, char** argv) try {
         return app.exit(error) == 0 ? kExitPassed : kExitError;
     }
 
-    const ExitStatus status = run->parsed() ? RunJobFile(job_file, debug, std::cout, std::cerr) : ListSchemes(std::cout);
+    const ExitStatus status =
+        run->parsed() ? RunJobFile(job_file, debug, std::cout, std::cerr) : ListSchemes(std::cout);
     if (!std::cout.flush()) throw std::runtime_error("standard output could not be written");
     return status;
 } catch (const std::exception& error) {

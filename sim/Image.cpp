@@ -35,7 +35,10 @@ void FillWithPattern(Bytes main_area, u32 block, u32 page) {
 }
 
 Image::Image(ImageSource source, const Geometry& geometry)
-    : m_source(std::move(source)), m_geometry(geometry), m_block_in_file(geometry.blocks), m_pattern_page(geometry.PageBytes(), kErasedByte) {
+    : m_source(std::move(source)),
+      m_geometry(geometry),
+      m_block_in_file(geometry.blocks),
+      m_pattern_page(geometry.PageBytes(), kErasedByte) {
     u64 size = u64{m_source.pattern_blocks} * geometry.BlockBytes();
     if (!m_source.file.empty()) {
         m_file.reset(std::fopen(m_source.file.c_str(), "rb"));

@@ -54,7 +54,7 @@ struct Job {
     BlockSelection program_blocks;
     BlockSelection erase_blocks;
     JobSettings settings;
-    std::vector<JobSocket> sockets;        // a read takes the first one
+    std::vector<JobSocket> sockets;  // a read takes the first one
     std::optional<Geometry> device;  // in place of the device file's device
 
     Geometry DeviceGeometry() const { return device.value_or(Geometry{}); }

@@ -41,7 +41,8 @@ std::string Describe(const ErrorReport& error) {
 
 std::string AsOneLine(std::string_view message) {
     std::string line(message.substr(0, message.find_last_not_of("\r\n") + 1));
-    std::ranges::replace_if(line, [](char character) { return character == '\n' || character == '\r'; }, ' ');
+    std::ranges::replace_if(
+        line, [](char character) { return character == '\n' || character == '\r'; }, ' ');
     return line;
 }
 

@@ -38,12 +38,12 @@ constexpr const char* ListedFile(const char* usual) {
 
 // Defines a scheme file's record, query function and constructor. After the display name comes the class and,
 // if the scheme has one of its own, the position of the bad-block mark. schemes/registration_list.h names the file.
-#define NANDGANG_SCHEME(file, id, display_name, ...) \
-    NANDGANG_QUERY_FUNCTION(file) { \
-        static constexpr const char* kFile = ListedFile<__VA_ARGS__>("..\\" #file); \
-        constexpr auto kConstruct = [](const BadBlockMgr::BB_SCHEME_PARAMS* params) { \
-            return ConstructScheme<__VA_ARGS__>(params, kFile + kListedPrefixLength); \
-        }; \
+#define NANDGANG_SCHEME(file, id, display_name, ...)                                    \
+    NANDGANG_QUERY_FUNCTION(file) {                                                     \
+        static constexpr const char* kFile = ListedFile<__VA_ARGS__>("..\\" #file);     \
+        constexpr auto kConstruct = [](const BadBlockMgr::BB_SCHEME_PARAMS* params) {   \
+            return ConstructScheme<__VA_ARGS__>(params, kFile + kListedPrefixLength);   \
+        };                                                                              \
         return SchemeRecord{display_name, id, kFile, kConstruct}.Answer(query, answer); \
-    } \
+    }                                                                                   \
     NANDGANG_QUERY_FUNCTION(file)

@@ -22,7 +22,8 @@ const std::string kSkip = "[settings]\n\"Bad block handling type\" = 1\n";
 const std::string kSocket = "[[socket]]\nnumber = 4\n";
 
 std::string SmallDevice(const std::string& more = "") {
-    return "[device]\nblocks = 16\npages_per_block = 4\nmain_bytes = 512\nspare_bytes = 16\nmax_bad_blocks = 2\n" + more;
+    return "[device]\nblocks = 16\npages_per_block = 4\nmain_bytes = 512\nspare_bytes = 16\nmax_bad_blocks = 2\n" +
+           more;
 }
 
 std::string Padded(std::string bytes, std::size_t size) {
@@ -57,7 +58,8 @@ TEST_F(CommandTest, ProgramsADeviceFileAndReadsItBackInAnotherJob) {
             EXPECT_TRUE(Read("a.nand") == device);
 
             // The bad blocks of a job are those of a fresh device only.
-            ASSERT_EQ(RunJob("operations = ['read', 'verify']\nread_to = 'back.bin'\n" + rest + "bad_blocks = [2]\n"), 0);
+            ASSERT_EQ(RunJob("operations = ['read', 'verify']\nread_to = 'back.bin'\n" + rest + "bad_blocks = [2]\n"),
+                      0);
             const Files expected{{"image.bin", image}, {"a.nand", device}, {"back.bin", Padded(image, kDevice)}};
             EXPECT_TRUE(AllFiles() == expected);
         }
@@ -70,7 +72,9 @@ TEST_F(CommandTest, NamesWhereASocketFailedAndFinishesTheOthers) {
     Write("used.nand", device);
     const std::string sockets = "[[socket]]\nnumber = 2\nfile = 'used.nand'\n" + kSocket;
     EXPECT_EQ(RunJob("pattern_blocks = 2\noperations = ['blank-check', 'program', 'verify', 'read']\n"
-                     "read_to = 'back.bin'\n" + kSkip + SmallDevice() + sockets), 1);
+                     "read_to = 'back.bin'\n" +
+                     kSkip + SmallDevice() + sockets),
+              1);
     EXPECT_THAT(m_out, EndsWith("socket 2: fail (blank-check, block 5, page 3)\nsocket 4: pass\n"));
     EXPECT_TRUE(AllFiles() == (Files{{"used.nand", device}})) << "nothing is read from a failed socket";
 }

@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
     const std::size_t first = argc == 3 ? std::stoul(argv[1]) : 0;
     const std::size_t step = argc == 3 ? std::stoul(argv[2]) : 1;
     const auto examples = nandgang::test::SchemeExamples();
-    for (std::size_t index = first; index < examples.size(); index += step) nandgang::test::PrintDigests(examples[index]);
+    for (std::size_t index = first; index < examples.size(); index += step)
+        nandgang::test::PrintDigests(examples[index]);
 }

@@ -93,7 +93,7 @@ public:
     // The inclusive ranges that the host selects for programming. By default these are the blocks that have
     // image data, so a test selects any table block that its scheme does not select itself.
     SchemeRig& Select(std::vector<sim::BlockRange> ranges);
-    SchemeRig& SelectAll();  // takes a second or so on the default device
+    SchemeRig& SelectAll();                                       // takes a second or so on the default device
     SchemeRig& SelectErase(std::vector<sim::BlockRange> ranges);  // every block by default
     SchemeRig& Engine(bool present);
     SchemeRig& ByteSwap(bool on = true);
@@ -121,7 +121,7 @@ public:
 
     // What the last run came to.
     bool Passed(u32 socket) const;
-    std::string Verdict(u32 socket) const;  // "pass", or such as "fail (read, block 0, page 0)"
+    std::string Verdict(u32 socket) const;   // "pass", or such as "fail (read, block 0, page 0)"
     std::vector<u32> FailedSockets() const;  // by a failure report, in ascending order
     u32 ErrorCode() const;                   // 0 without an error report
     std::string ErrorText() const;

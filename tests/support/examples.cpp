@@ -14,7 +14,8 @@ std::vector<Example> SchemeExamples() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(ExamplesFolder())) {
         std::string name = entry.path().stem();
         if (entry.path().extension() != ".toml" || std::isdigit(name.front()) == 0) continue;
-        std::ranges::replace_if(name, [](unsigned char character) { return std::isalnum(character) == 0; }, '_');
+        std::ranges::replace_if(
+            name, [](unsigned char character) { return std::isalnum(character) == 0; }, '_');
         examples.push_back({static_cast<u32>(std::stoul(name)), name, entry.path()});
     }
     std::ranges::sort(examples, {}, &Example::name);

@@ -10,7 +10,8 @@ std::set<u32> BlockLikeSettings(const sim::Job& job) {
     std::set<u32> values;
     for (const auto& [name, setting] : job.settings) {
         const u32* value = std::get_if<u32>(&setting);
-        if (name != sim::kSchemeSetting && value != nullptr && *value < job.DeviceGeometry().blocks) values.insert(*value);
+        if (name != sim::kSchemeSetting && value != nullptr && *value < job.DeviceGeometry().blocks)
+            values.insert(*value);
     }
     return values;
 }

@@ -22,7 +22,9 @@ public:
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override;
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override;
 
-    bool BBMDisturbBlankCheck() override { return std::ranges::any_of(m_partitions, &MixedStylePartition::StaysInPlace); }
+    bool BBMDisturbBlankCheck() override {
+        return std::ranges::any_of(m_partitions, &MixedStylePartition::StaysInPlace);
+    }
 
     int BB_QueryStyle() override { return m_partitions.FindMap() != nullptr ? BBMARK_TABLE : BBMARK_DEFAULT; }
     int BB_InitialHandleBBMark() override;
@@ -47,7 +49,8 @@ private:
     MixedStylePartitions m_partitions;
     DutPages m_table_buf{*this};
     HostArray<u8> m_swap_page{Host(), m_page_sz_bytes};
-    HostArray<u8> m_BadBlockInfo_p{Host(), m_dev_blocks, 0, "assert failed: m_BadBlockInfo_p", UnderOwnName(ERR_INTERNAL)};
+    HostArray<u8> m_BadBlockInfo_p{Host(), m_dev_blocks, 0, "assert failed: m_BadBlockInfo_p",
+                                   UnderOwnName(ERR_INTERNAL)};
     u32 m_BBTablepages = 0;
     u32 m_BBTablepagesPerBlock = 0;
     PerDut<u32> m_pages_found{};  // how many of the map's pages, from the first on, were read intact
@@ -63,7 +66,9 @@ void BBMgr_MixedStyleMPF::Initialize() {
     PostPartitions();
     SelectBlocks();
     if (m_dev_word_size == 2) {
-        Post("Warning: Mixed style for 16bit device has not been implemented yet. Only support remapping function under 16bit mode.\n");
+        Post(
+            "Warning: Mixed style for 16bit device has not been implemented yet. Only support remapping function under "
+            "16bit mode.\n");
     }
     SizeMap();
     PostMarkLocation();
@@ -75,7 +80,8 @@ void BBMgr_MixedStyleMPF::PostPartitions() const {
         line.Append("start = 0x%X, end = 0x%X, length = 0x%X, (datafile start = #%u) ", partition.start, partition.end,
                     partition.length, partition.dfstart);
         if (partition.no_padding) line.Append("NO PADDING ");
-        line.Append("style = 0x%X, maxBB = #%d [IN BLOCK]\n", partition.style, static_cast<int>(partition.max_bad_blocks));
+        line.Append("style = 0x%X, maxBB = #%d [IN BLOCK]\n", partition.style,
+                    static_cast<int>(partition.max_bad_blocks));
         Post("%s", line.Text());
     }
     Post("style: 0x00, None; 0x01, skip bb; 0x02, BB map skip; 0x03, BB map none; other, not supportted!\n");
@@ -117,7 +123,8 @@ void BBMgr_MixedStyleMPF::PostMarkLocation() const {
     constexpr u32 kBytesFromEnd = 15;
     constexpr u32 kMask = 0xFF00;
     const u32 location = BbMapTable::SectorsPerPage(*this) * LinBbtTable::kSectorBytes - kBytesFromEnd;
-    Post("BB Mark Location = #%d, m_bbmarkmask = 0x%X\n", static_cast<int>((location - m_page_size) / m_dev_word_size), kMask);
+    Post("BB Mark Location = #%d, m_bbmarkmask = 0x%X\n", static_cast<int>((location - m_page_size) / m_dev_word_size),
+         kMask);
 }
 
 int BBMgr_MixedStyleMPF::BadBlocksReadNotify() {
@@ -201,7 +208,8 @@ ConstBytes BBMgr_MixedStyleMPF::MapPage(u32 dut, u32 block, u32 page, ConstBytes
     std::ranges::copy(image, copy.begin());
     BBMgr_SwapEndian(copy);
     const bool is_main = block == m_dev_blocks - 1;
-    BbMapTable(*this, copy, page).Write(is_main ? LinBbtTable::kMainSignature : LinBbtTable::kMirrorSignature, BadBlocks(dut));
+    BbMapTable(*this, copy, page)
+        .Write(is_main ? LinBbtTable::kMainSignature : LinBbtTable::kMirrorSignature, BadBlocks(dut));
     BBMgr_SwapEndian(copy);
     return copy;
 }

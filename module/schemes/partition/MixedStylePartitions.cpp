@@ -29,7 +29,8 @@ MixedStylePartition ReadPartition(const BadBlockMgr& scheme, u32 index) {
         return scheme.Setting(Message(name, index + 1).Text(), fallback);
     };
     const QmpSettingNames names;
-    MixedStylePartition partition{{setting(names.start, kNoBlock), setting(names.end, kNoBlock), setting(names.length, 0)}};
+    MixedStylePartition partition{
+        {setting(names.start, kNoBlock), setting(names.end, kNoBlock), setting(names.length, 0)}};
     partition.number = index;
 
     const u32 attribute = setting("QMP Partition %u Attribute", kAllOnes);
@@ -90,7 +91,9 @@ void MixedStylePartitions::PlaceInDataFile(const BadBlockMgr& scheme, MixedStyle
 }
 
 const MixedStylePartition* MixedStylePartitions::FindPartition(u32 logical) const {
-    return Find([&](const MixedStylePartition& each) { return BlockRange{each.data_start, each.length}.Contains(logical); });
+    return Find([&](const MixedStylePartition& each) {
+        return BlockRange{each.data_start, each.length}.Contains(logical);
+    });
 }
 
 const MixedStylePartition* MixedStylePartitions::FindOnDevice(u32 block) const {
