@@ -124,7 +124,7 @@ TEST(MlcSkip, LeavesTheTargetsPagesOfTheFirstBlockErased) {
 
 TEST(MlcSkip, ProgramsNoBlankPageButVerifiesIt) {
     SchemeRig rig(139);
-    rig.Pattern(1).Patch(1, 7, 2111, Hex("FE")).Socket(4, {1}).Socket(3);
+    rig.Engine(false).Pattern(1).Patch(1, 7, 2111, Hex("FE")).Socket(4, {1}).Socket(3);
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.Chip(4).ProgramCount(2), 1U);
     EXPECT_EQ(rig.Read(4, 2, 7, 2110, 2), Hex("FF FE"));
