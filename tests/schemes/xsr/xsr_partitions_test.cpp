@@ -1,5 +1,7 @@
 // GBBM 2.2 with a partition table, and GBBM2 with three fixed partitions. The checks and limits that GBBM 2.2 shares
 // with GBBM2 are tested with that format.
+#include "sim/Programmer.h"
+#include "sim/SimulatedDevice.h"
 #include "support/gbbm2.h"
 
 namespace nandgang::test::gbbm2 {
@@ -99,6 +101,22 @@ TEST(ThreePartitions, ReplacesWithinEachPartition) {
     ASSERT_TRUE(rig.ReadBack(4, 258));
     EXPECT_EQ(rig.ReadBackPage(250, 0), rig.Page(4, 255, 0));
     EXPECT_EQ(rig.ReadBackBlock(257), 257);
+}
+
+TEST(ThreePartitions, AnEraseThroughTheSchemeCoversAReserveButSparesItsBadBlocks) {
+    sim::SimulatedDevice device(kDefaultDevice);
+    device.parms.FlagsC |= flags_c::kEraseSchemeBlocksOnly;
+    sim::Job job;
+    job.settings[sim::kSchemeSetting] = kThreePartitions;
+    job.operations = {Operation::Erase};
+    job.sockets = {{.number = 4, .bad_blocks = {253}}};
+
+    sim::Programmer programmer(job, {.create = [&] { return device.CreateAlgorithm(); }});
+    programmer.Insert(sim::FreshChips(job));
+    programmer.Chip(4).SetByte(252, 5, 0, 0x00);
+    ASSERT_TRUE(programmer.RunJob().AllPassed());
+    EXPECT_TRUE(programmer.Chip(4).IsPageErased(252, 5));
+    EXPECT_FALSE(programmer.Chip(4).IsPageErased(253, 0));
 }
 
 constexpr Geometry kSmallPages{8192, 32, 512, 16, 8, 140};
