@@ -49,4 +49,11 @@ HostArray<u16> PartitionMarkProgram(const BadBlockMgr& scheme, u32 length) {
     return program.Take();
 }
 
+void RequireMarkInSpareArea(const BadBlockMgr& scheme, SPECIAL_BBMARK_PROG program) {
+    for (u32 position = scheme.m_spare_size; position + 1 < program.size(); ++position) {
+        if (program[position] == SBBM_SKIP) continue;
+        scheme.RaiseError(ERR_CONFIG, "Bad block mark offset %u lies beyond the spare area", position);
+    }
+}
+
 }  // namespace nandgang

@@ -35,4 +35,7 @@ HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme);
 // Valid" also the word at "Bad Block Marker Offset". A block is bad when all of them are marked.
 HostArray<u16> PartitionMarkProgram(const BadBlockMgr& scheme, u32 length);
 
+// Error 553 for a mark that reaches beyond the spare area, by which no block would ever be found bad.
+void RequireMarkInSpareArea(const BadBlockMgr& scheme, SPECIAL_BBMARK_PROG program);
+
 }  // namespace nandgang

@@ -57,7 +57,8 @@ public:
     u32 U32(u32 offset) const;
     bool HasText(u32 offset, std::string_view text) const;
 
-    // Entry `index` of the two-bit table at `offset`; entry 0 is in the low bits of its first byte.
+    // Entry `index` of the table of one or two bits an entry at `offset`; entry 0 is in the low bits of its first byte.
+    bool Bit(u32 offset, u32 index) const { return (U8(offset + index / 8) >> (index % 8) & 1) != 0; }
     u8 TwoBits(u32 offset, u32 index) const { return U8(offset + index / 4) >> (index % 4 * 2) & 3; }
 
     ConstBytes Span(u32 offset, std::size_t length) const;

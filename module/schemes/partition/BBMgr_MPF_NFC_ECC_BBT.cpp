@@ -3,22 +3,17 @@
 // has been programmed before can be asked for its bad blocks through the main table.
 #include <tuple>
 
-#include "bbm/MarkProgram.h"
 #include "bbm/registry.h"
 #include "frame/LM_Phapi.h"
 #include "schemes/partition/LinBbtTable.h"
-#include "schemes/partition/QmpScheme.h"
+#include "schemes/partition/TopTableScheme.h"
 
 namespace nandgang {
 namespace {
 
 constexpr u32 kTableSectors = 2;
 constexpr u32 kSearchedBlocks = 4;
-constexpr int kNoTable = -1;
-
-// What tells these two failures from others in the host's report.
-constexpr u16 kNoMirrorValue = 0x4444;
-constexpr u32 kMixedDevicesAddress = 0x4242;
+constexpr const char* kNoMemory = "Malloc is not successful.";
 
 // With the code of a table that lists no bad block, by which the encoder is checked.
 struct TableHeader {
@@ -28,35 +23,22 @@ struct TableHeader {
 constexpr TableHeader kMain{LinBbtTable::kMainSignature, {0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB}};
 constexpr TableHeader kMirror{LinBbtTable::kMirrorSignature, {0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35}};
 
-class BBMgr_MPF_NFC_ECC_BBT : public QmpScheme {
+class BBMgr_MPF_NFC_ECC_BBT : public TopTableScheme {
 public:
-    using QmpScheme::QmpScheme;
+    explicit BBMgr_MPF_NFC_ECC_BBT(const SchemeArgs& args) : TopTableScheme(args, kSearchedBlocks, kNoMemory) {}
 
     void Initialize() override;
     int BadBlocksReadNotify() override;
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override;
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override;
-
-    u32 GetNumBlocksPreProg() override { return 1; }
     u32 GetPreProgBlock(u32 index, PhysBlocks& phys) override;
 
-    int BB_QueryStyle() override { return BBMARK_TABLE; }
-    int BB_InitialHandleBBMark() override;
-    int BB_TableGetNumPages() override { return kSearchedBlocks; }
-    int BB_TableQueryPage(int index, int& blk, int& page) override;
-    int BB_TableAnalyzeResult(int index, const PerDut<std::span<const u16>>& bufs) override;
-    bool BB_GetBadBlockInfo(Bytes bb_info) override;
-
 private:
-    u32 TopBlock() const { return m_dev_blocks - 1; }
-    u32 SearchedBlock(u32 index) const { return m_dev_blocks - kSearchedBlocks + index; }
     bool WritesTables() const { return m_bbt_enabled == 0; }
     bool IsTablePartition(u32 index) const { return WritesTables() && index + 1 == m_partitions.UsedExtent(); }
 
     void RequireOrderedTable() const;
     void RequireRoomForTables() const;
     BlockRange ProgrammedBlocks(u32 index) const override;
-    void BuildMarkProgram();
 
     void ResetMap(u32 dut) override { m_block_map.MapInPlace(dut, {0, m_dev_blocks}); }
     void MapPartition(u32 dut, u32 index) override;
@@ -67,16 +49,11 @@ private:
     void PostEntries(u32 dut, u32 blk, Bytes page) const;
     void PostCode(u32 level, const char* format, const LinBbtTable::Code& code) const;
 
-    void ReadTable(u32 dut, u32 index, std::span<const u16> words);
+    void AnnounceSearch(u32 index) const override;
+    bool ReadTable(u32 dut, u32 index, Bytes page) override;
     void TakeBadBlock(u32 dut, u32 block, u32 index);
 
-    static constexpr const char* kNoMemory = "Malloc is not successful.";
-    DutPages m_bbt_page{*this, 1, kNoMemory};
-    HostArray<u8> m_bb_info{Host(), m_dev_blocks, 0, kNoMemory, UnderOwnName(ERR_CONFIG)};
-    int m_table_index = kNoTable;  // of the last table page found
-    PerDut<u32> m_table_block{};   // 0: none found
     u32 m_bbt_enabled = 0;
-    u32 m_debug = 0;
 };
 
 void BBMgr_MPF_NFC_ECC_BBT::Initialize() {
@@ -99,11 +76,7 @@ void BBMgr_MPF_NFC_ECC_BBT::Initialize() {
 
 void BBMgr_MPF_NFC_ECC_BBT::RequireOrderedTable() const {
     for (u32 index = 0; index < m_partitions.size(); ++index) {
-        const QmpPartition& partition = m_partitions[index];
-        if (partition.end == kNoBlock) continue;
-        if (partition.end < partition.start) RaiseError(ERR_CONFIG, "Partition Start address exceeds end address.");
-        RequireLengthFits(*this, partition);
-        if (index > 0 && partition.start <= m_partitions[index - 1].end) RaiseError(ERR_CONFIG, "Partition overlap.");
+        if (m_partitions[index].end != kNoBlock) RequireInOrder(*this, m_partitions, index);
     }
 }
 
@@ -120,28 +93,12 @@ BlockRange BBMgr_MPF_NFC_ECC_BBT::ProgrammedBlocks(u32 index) const {
     return IsTablePartition(index) ? BlockRange{m_dev_blocks - partition.length, partition.length} : partition.Data();
 }
 
-// Unlike the other partitioned schemes, this one leaves byte 0 of a small 8-bit page out of the mark.
-void BBMgr_MPF_NFC_ECC_BBT::BuildMarkProgram() {
-    if (m_dev_word_size != 1 && m_dev_word_size != 2) {
-        RaiseError(ERR_CONFIG, "device data width specified nither 16 nor 8!?");
-    }
-    UseMark(PartitionMarkProgram(*this, kMarkCodes));
-    const bool job_names_byte_0 = Setting("Special BB Mark Valid") != 0 && Setting("Bad Block Marker Offset") == 0;
-    if (m_dev_word_size == 1 && m_page_size == kSectorBytes && !job_names_byte_0) m_special_bbmark[0] = SBBM_SKIP;
-}
-
 int BBMgr_MPF_NFC_ECC_BBT::BadBlocksReadNotify() {
     if (QmpScheme::BadBlocksReadNotify() != 0) return 1;
     for (u32 socket = 1; socket <= kDutCount; ++socket) {
         if (IsActive(DutOfSocket(socket))) PostPartitions(DutOfSocket(socket));
     }
-    for (u32 socket = 1; socket <= kDutCount; ++socket) {
-        const u32 dut = DutOfSocket(socket);
-        for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) {
-            Post("SKT:%u, Blocks mapped %u --> %d", socket, bad.block,
-                 static_cast<int>(m_block_map.Get(dut, bad.block)));
-        }
-    }
+    PostMappedBlocks();
     return 0;
 }
 
@@ -160,22 +117,13 @@ void BBMgr_MPF_NFC_ECC_BBT::MapPartition(u32 dut, u32 index) {
     if (!IsTablePartition(index)) return QmpScheme::MapPartition(dut, index);
 
     const QmpPartition& partition = m_partitions[index];
-    if (partition.Size() == 1) {
-        const u32 bad_blocks = BadBlocksIn(dut, index);
-        FailDut({dut, kNoMirrorValue, bad_blocks}, "Too many bad (%u) blocks in partition %u on DUT%u", bad_blocks,
-                index, SocketOfDut(dut));
-    }
+    if (partition.Size() == 1) FailForBadBlocks(dut, index, kNoTableBlocksValue);
     ReserveAllocator good_blocks(BadBlocks(dut), partition.Blocks());
     for (u32 depth = 0; depth < partition.Size(); ++depth) {
         m_block_map.Set(dut, TopBlock() - depth, good_blocks.TakeHighest());
     }
     const u32 main_table = m_block_map.Get(dut, TopBlock());
     if (main_table < TopBlock()) Post("Mapped socket: %u  BB/PP-table blocks to: %u ", SocketOfDut(dut), main_table);
-}
-
-void BBMgr_MPF_NFC_ECC_BBT::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
-    if (logical > TopBlock()) RaiseError(ERR_DATA, "Wrong Block # Passed In");
-    m_block_map.Translate(logical, phys);
 }
 
 u32 BBMgr_MPF_NFC_ECC_BBT::GetPreProgBlock(u32 /*index*/, PhysBlocks& phys) {
@@ -190,7 +138,7 @@ ServedPage BBMgr_MPF_NFC_ECC_BBT::PageDataGet(u32 blk, u32 page, ImagePageInfo& 
     Post("PageDataGet Blk:%u P:%u S:%u BBT-enabled? %X", blk, page, m_page_sz_bytes, m_bbt_enabled);
     if (!WritesTables()) return image;
 
-    return m_bbt_page.ServeOverlaid(BlankPage(), [&](u32 dut, Bytes copy) {
+    return m_page_buf.ServeOverlaid(BlankPage(), [&](u32 dut, Bytes copy) {
         if (IsActive(dut)) BuildTable(dut, blk, copy);
     });
 }
@@ -234,52 +182,29 @@ void BBMgr_MPF_NFC_ECC_BBT::PostCode(u32 level, const char* format, const LinBbt
     if (m_debug >= level) std::apply([&](auto... bytes) { Post(format, bytes...); }, code);
 }
 
-int BBMgr_MPF_NFC_ECC_BBT::BB_InitialHandleBBMark() {
-    m_table_index = kNoTable;
-    m_table_block = {};
-    std::ranges::fill(m_bb_info, 0);
-    return 1;
-}
-
-int BBMgr_MPF_NFC_ECC_BBT::BB_TableQueryPage(int index, int& blk, int& page) {
-    if (static_cast<u32>(index) >= kSearchedBlocks) return 0;
-    blk = static_cast<int>(SearchedBlock(index));
-    page = 0;
-    return 1;
-}
-
-int BBMgr_MPF_NFC_ECC_BBT::BB_TableAnalyzeResult(int index, const PerDut<std::span<const u16>>& bufs) {
-    if (static_cast<u32>(index) >= kSearchedBlocks) return 0;
+void BBMgr_MPF_NFC_ECC_BBT::AnnounceSearch(u32 index) const {
     if (m_debug >= (index == 0 ? 1U : 3U)) {
-        Post("GMPF_NFC_BBT_ECC- Searching BB-tbl pageindex:#%d Blk#:%x Psize:%X", index, SearchedBlock(index),
+        Post("GMPF_NFC_BBT_ECC- Searching BB-tbl pageindex:#%u Blk#:%x Psize:%X", index, SearchedBlock(index),
              m_page_sz_bytes);
     }
-    for (u32 dut : kDuts) {
-        if (IsActive(dut)) ReadTable(dut, index, bufs[dut]);
-    }
-    return 1;
 }
 
 // Only the main table counts, and its code is not looked at.
-void BBMgr_MPF_NFC_ECC_BBT::ReadTable(u32 dut, u32 index, std::span<const u16> words) {
-    const Bytes page = m_bbt_page.Fresh(dut);
-    BBTable_Flexmemcpy(page, words);
-    BBMgr_SwapEndian(page);
+bool BBMgr_MPF_NFC_ECC_BBT::ReadTable(u32 dut, u32 index, Bytes page) {
     const LinBbtTable table(*this, page);
     if (m_debug >= 2) {
         Post("GMPF_NFC_BBT_ECC- Hello=>Dut:%u Page:%x indx:%u p_size:%x A_dut:%x dut:%x,%X %x", dut,
              SearchedBlock(index), index, m_page_sz_bytes, theLM_Phapi.ActiveDUTMaskGet(), DutBit(dut),
              table.Spare(0)[0], table.Spare(0)[1]);
     }
-    if (!table.HasHeader(kMain.signature)) return;
+    if (!table.HasHeader(kMain.signature)) return false;
 
     if (m_debug >= 1) Post("BB-Signature found in device: %u  block: %u  index: %u", dut, SearchedBlock(index), index);
     const u32 described = std::min(m_dev_blocks, m_mainarea_sz_bytes * LinBbtTable::kEntriesPerByte);
     for (u32 block = 0; block < described; ++block) {
         if (table.Entry(block) == LinBbtTable::kBad) TakeBadBlock(dut, block, index);
     }
-    m_table_block[dut] = SearchedBlock(index);
-    m_table_index = static_cast<int>(index);
+    return true;
 }
 
 // A target lists the table's own block to keep it from other uses; that does not make it bad.
@@ -291,16 +216,6 @@ void BBMgr_MPF_NFC_ECC_BBT::TakeBadBlock(u32 dut, u32 block, u32 index) {
         Select({TopBlock(), 1}, Selection::Both);
         CommitSelection();
     }
-}
-
-bool BBMgr_MPF_NFC_ECC_BBT::BB_GetBadBlockInfo(Bytes bb_info) {
-    if (bb_info.size() < m_dev_blocks || m_table_index == kNoTable) return false;
-    for (u32 dut : kDuts) {
-        if (!IsActive(dut) || m_table_block[dut] != 0) continue;
-        FailDut({dut, 1, kMixedDevicesAddress}, "Fresh and Reprogram devices are mixed %x", m_table_index);
-    }
-    std::ranges::copy(m_bb_info, bb_info.begin());
-    return true;
 }
 
 }  // namespace

@@ -33,4 +33,22 @@ void RequireLengthFits(const BadBlockMgr& scheme, const QmpPartition& partition)
     }
 }
 
+void RequireInOrder(const BadBlockMgr& scheme, const QmpPartitionTable& table, u32 index) {
+    const QmpPartition& partition = table[index];
+    if (partition.end < partition.start) scheme.RaiseError(ERR_CONFIG, "Partition Start address exceeds end address.");
+    if (index > 0 && partition.IsUsed() && partition.start <= table[index - 1].end) {
+        scheme.RaiseError(ERR_CONFIG, "Partition overlap.");
+    }
+}
+
+void AssertOnDevice(const BadBlockMgr& scheme, const QmpPartition& partition) {
+    constexpr u32 kLargestSigned = 0x7FFFFFFF;
+    if (partition.end >= scheme.m_dev_blocks) scheme.RaiseError(ERR_INTERNAL, "assert failed: endPart<m_dev_blocks");
+    if (partition.start > kLargestSigned) scheme.RaiseError(ERR_INTERNAL, "assert failed: logBlock>=0");
+}
+
+void FailForLackOfBlocks(BadBlockMgr& scheme, u32 dut, u32 index) {
+    scheme.FailDut(dut, "Not enough blocks in partition %u on DUT%u \n", index, SocketOfDut(dut));
+}
+
 }  // namespace nandgang

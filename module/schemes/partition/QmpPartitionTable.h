@@ -33,6 +33,7 @@ public:
     static constexpr u32 kEntries = 16;
 
     QmpPartitionTable() = default;
+    explicit QmpPartitionTable(HostArray<QmpPartition> entries) : m_entries(std::move(entries)) {}
 
     // Reads `count` entries numbered from `first_number`, all of whose settings are required. Error 553 for an
     // End beyond the device; 0xFFFFFFFF is let through.
@@ -54,5 +55,12 @@ private:
 // Each ends the operation with error 553 unless it is as the name says.
 void RequireEndOnDevice(const BadBlockMgr& scheme, const QmpPartition& partition);
 void RequireLengthFits(const BadBlockMgr& scheme, const QmpPartition& partition);
+void RequireInOrder(const BadBlockMgr& scheme, const QmpPartitionTable& table, u32 index);
+
+// Error 32 for a partition whose ends are no blocks of the device.
+void AssertOnDevice(const BadBlockMgr& scheme, const QmpPartition& partition);
+
+// Fails a DUT on which the bad blocks leave too little of a partition.
+void FailForLackOfBlocks(BadBlockMgr& scheme, u32 dut, u32 index);
 
 }  // namespace nandgang

@@ -3,11 +3,6 @@
 #include "bbm/MarkProgram.h"
 
 namespace nandgang {
-namespace {
-
-constexpr u32 kLargestSigned = 0x7FFFFFFF;
-
-}  // namespace
 
 void QmpScheme::InitializeKeepingSelection(const QmpSettingNames& names) {
     BadBlockMgr::Initialize();
@@ -40,10 +35,7 @@ void QmpScheme::RequireSoundTable() const {
 }
 
 void QmpScheme::UseMark(HostArray<u16> program) {
-    for (u32 position = m_spare_size; position + 1 < program.size(); ++position) {
-        if (program[position] == SBBM_SKIP) continue;
-        RaiseError(ERR_CONFIG, "Bad block mark offset %u lies beyond the spare area", position);
-    }
+    RequireMarkInSpareArea(*this, program);
     m_special_bbmark = std::move(program);
 }
 
@@ -68,16 +60,11 @@ void QmpScheme::MapBlocks() {
         ResetMap(dut);
         for (u32 index = 0; index < m_partitions.size(); ++index) {
             if (!m_partitions[index].IsUsed()) continue;
-            AssertOnDevice(m_partitions[index]);
+            AssertOnDevice(*this, m_partitions[index]);
             CheckPartition(dut, index);
             MapPartition(dut, index);
         }
     }
-}
-
-void QmpScheme::AssertOnDevice(const QmpPartition& partition) const {
-    if (partition.end >= m_dev_blocks) RaiseError(ERR_INTERNAL, "assert failed: endPart<m_dev_blocks");
-    if (partition.start > kLargestSigned) RaiseError(ERR_INTERNAL, "assert failed: logBlock>=0");
 }
 
 void QmpScheme::CheckPartition(u32 dut, u32 index) {
@@ -85,7 +72,7 @@ void QmpScheme::CheckPartition(u32 dut, u32 index) {
 }
 
 void QmpScheme::ReportNotEnoughBlocks(u32 dut, u32 index) {
-    FailDut(dut, "Not enough blocks in partition %u on DUT%u \n", index, SocketOfDut(dut));
+    FailForLackOfBlocks(*this, dut, index);
 }
 
 u32 QmpScheme::BadBlocksIn(u32 dut, u32 index) const {

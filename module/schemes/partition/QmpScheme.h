@@ -32,7 +32,7 @@ protected:
     void RequireUsedPartition() const;
     void RequireSoundTable() const;
 
-    // Error 553 for a mark that reaches beyond the spare area, by which no block would ever be found bad.
+    // Error 553 for a mark that reaches beyond the spare area.
     void UseMark(HostArray<u16> program);
 
     // Deselects every block that no partition's ProgrammedBlocks has.
@@ -55,9 +55,6 @@ protected:
 
     QmpPartitionTable m_partitions;
     BlockMap m_block_map{*this};
-
-private:
-    void AssertOnDevice(const QmpPartition& partition) const;
 };
 
 // The mark of the NAND flash controller that stores 528-byte sectors one behind the other. Where the spare
