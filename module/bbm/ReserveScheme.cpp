@@ -4,18 +4,26 @@ namespace nandgang {
 
 void ReserveScheme::InitializeWithReserve(u32 control_blocks) {
     m_usRBABlkAmount = SFValueGetPrivate(m_spec_func_RBA_size);
-    if (m_usRBABlkAmount < control_blocks) RaiseError(ERR_CONFIG, "RBA area needs at least %u blocks", control_blocks);
+    RequireReserveOf(control_blocks);
     if (m_usRBABlkAmount > m_dev_blocks) RaiseError(ERR_CONFIG, "RBA area exceeds device size.");
     m_max_bad_blocks = m_usRBABlkAmount - control_blocks;
     BadBlockMgr::Initialize();
 }
 
+void ReserveScheme::RequireReserveOf(u32 least_blocks) const {
+    if (m_usRBABlkAmount < least_blocks) RaiseError(ERR_CONFIG, "RBA area needs at least %u blocks", least_blocks);
+}
+
 void ReserveScheme::ReadAreaSettings() {
+    ReadReserveSettings();
+    m_usUBAStartNo = SFValueGetPrivate(m_spec_func_UBA_start);
+    PostUserArea();
+}
+
+void ReserveScheme::ReadReserveSettings() {
     m_usRBAStartNo = SFValueGetPrivate(m_spec_func_RBA_start);
     m_usRBABlkAmount = SFValueGetPrivate(m_spec_func_RBA_size);
     PostReserve();
-    m_usUBAStartNo = SFValueGetPrivate(m_spec_func_UBA_start);
-    PostUserArea();
 }
 
 void ReserveScheme::PostReserve() const {

@@ -19,9 +19,11 @@ protected:
     // Reads the RBA's size, allows a bad block for each of its blocks but the format's `control_blocks`, and
     // runs BadBlockMgr::Initialize. Error 553 for an RBA that is smaller than those or larger than the device.
     void InitializeWithReserve(u32 control_blocks);
+    void RequireReserveOf(u32 least_blocks) const;
 
     // Reads where both areas lie, and posts it.
     void ReadAreaSettings();
+    void ReadReserveSettings();
     void PostReserve() const;
     void PostUserArea() const;
 

@@ -1,0 +1,24 @@
+#include "schemes/replacement/BBMgr_RBA.h"
+
+#include "bbm/registry.h"
+
+namespace nandgang {
+
+BBMgrRBA::~BBMgrRBA() {
+    dbgprintf("BBMgrRBA: dtor\n");
+}
+
+void BBMgrRBA::CheckMapBlocks(u32 dut) {
+    if (BadBlocks(dut).CountIn(MapBlocks()) < MapBlocks().count) return;
+    FailDut({dut, 0}, "Both blocks for map table are bad on DUT%u", dut + 1);
+}
+
+void BBMgrRBA::BMPBufferGenerate(u32 dut, Bytes page) {
+    constexpr u32 kCodeBeforeEnd = 3;
+    WriteRbaBmpPage(*this, page, RbaBmpPage::BigEndian, BadBlocks(dut).Entries());
+    StoreCodeBeforeEnd(*this, page, kCodeBeforeEnd, EccGen3(EccSectorOf(page), false));
+}
+
+NANDGANG_SCHEME(BBMgr_RBA, 2, "Samsung RBA style", BBMgrRBA);
+
+}  // namespace nandgang

@@ -1,0 +1,95 @@
+// Replacement without a map or settings. A bad block with data goes to the highest free block of the device; a
+// blank one is only kept out of the way, just above the programmed range.
+#include "bbm/registry.h"
+
+namespace nandgang {
+namespace {
+
+class BBMgrRBA_No_Map : public BadBlockMgr {
+public:
+    using BadBlockMgr::BadBlockMgr;
+    ~BBMgrRBA_No_Map() override { dbgprintf("BBMgrRBA_No_Map: dtor\n"); }
+
+    u32 NumBlocksProgGet() override {
+        return std::min(m_img_blocks, m_dev_blocks - std::min(m_max_bad_blocks, m_dev_blocks));
+    }
+    u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
+
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
+        for (u32 dut : kDuts) phys[dut] = BadBlocks(dut).Replace(logical);
+    }
+
+    int BadBlocksReadNotify() override {
+        CheckBadBlockLimits();
+        if (StopRequested() == 0) ChooseReplacements();
+        Host().ImagePageReset(0);
+        return StopRequested();
+    }
+
+private:
+    using Reserves = PerDut<ReserveAllocator>;
+
+    void ChooseReplacements() {
+        Reserves reserves{ReserveOf(0), ReserveOf(1), ReserveOf(2), ReserveOf(3)};
+        for (BadBlockList& list : m_bad_list) {
+            for (BB_LIST_ENTRY& bad : list) bad.replacement = kNoBlock;
+        }
+        WalkImage(reserves);
+        for (u32 dut : kDuts) {
+            for (BB_LIST_ENTRY& bad : m_bad_list[dut]) {
+                if (bad.replacement == kNoBlock) bad.replacement = reserves[dut].TakeLowest();
+            }
+        }
+    }
+
+    ReserveAllocator ReserveOf(u32 dut) {
+        return {BadBlocks(dut), BlockRange::Between(NumBlocksProgGet(), m_dev_blocks)};
+    }
+
+    // The host hands the image over in ascending ranges, of which only those up to the last bad block matter.
+    void WalkImage(Reserves& reserves) {
+        const u32 highest = Highest_bb_to_program();
+        Host().ImagePageReset(0);
+        ImagePageInfo segment;
+        do {
+            Host().ImagePageNext(&segment);
+            for (u32 dut : kDuts) ReplaceBlocksWithData(m_bad_list[dut], reserves[dut], segment);
+        } while (segment.num_blocks != 0 && BlocksOf(segment).Last() < highest);
+    }
+
+    void ReplaceBlocksWithData(BadBlockList& list, ReserveAllocator& reserve, const ImagePageInfo& segment) {
+        for (BB_LIST_ENTRY& bad : list) {
+            if (!BlocksOf(segment).Contains(bad.block) || !IsProgrammed(bad.block)) continue;
+            if (!BlankChkImgeBk(bad.block, segment)) bad.replacement = reserve.TakeHighest();
+        }
+    }
+
+    u32 Highest_bb_to_program() {
+        u32 highest = 0;
+        for (const BadBlockList& list : m_bad_list) {
+            for (const BB_LIST_ENTRY& bad : list) {
+                if (IsProgrammed(bad.block)) highest = std::max(highest, bad.block);
+            }
+        }
+        return highest;
+    }
+
+    // Looks at as many bytes as a page has bus words: on a 16-bit bus, data in the second half does not count.
+    bool BlankChkImgeBk(u32 block, const ImagePageInfo& segment) {
+        const u32 tested_bytes = m_total_size / 2 * 2;
+        for (u32 page = 0; page < m_pages_per_block; ++page) {
+            if (!IsErased(ImagePage(block, page, segment).first(tested_bytes))) return false;
+        }
+        return true;
+    }
+
+    bool IsProgrammed(u32 block) { return block < NumBlocksProgGet() && Host().SectorFlagGet(PROGRAM_LIST, block); }
+
+    static BlockRange BlocksOf(const ImagePageInfo& segment) { return {segment.first_block, segment.num_blocks}; }
+};
+
+}  // namespace
+
+NANDGANG_SCHEME(BBMgr_RBA_No_Map, 25, "RBA No Map style", BBMgrRBA_No_Map);
+
+}  // namespace nandgang

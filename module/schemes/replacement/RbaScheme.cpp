@@ -1,0 +1,52 @@
+#include "schemes/replacement/RbaScheme.h"
+
+namespace nandgang {
+
+void RbaScheme::Initialize() {
+    InitializeAreas();
+    CheckAreas();
+    CheckGeometry();
+    CountUserBlocks();
+    CheckCapacity(m_usUBABlkAmount);
+}
+
+void RbaScheme::InitializeAreas() {
+    InitializeWithReserve(m_control_blocks);
+    ReadAreaSettings();
+}
+
+void RbaScheme::PrepareDevice(u32 dut) {
+    CreateMappings(dut);
+    CheckUsedReplacements(dut);
+}
+
+void RbaScheme::CreateMappings(u32 dut) {
+    u32 candidate = m_usRBAStartNo + m_control_blocks;
+    for (BB_LIST_ENTRY& bad : m_bad_list[dut]) {
+        bad.replacement = BadBlocks(dut).NextGood(candidate);
+        candidate = bad.replacement + 1;
+    }
+}
+
+void RbaScheme::CheckUsedReplacements(u32 dut) {
+    if (!IsInPlay(dut)) return;
+    for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) {
+        if (!IsReplacementUsed(bad.block) || IsAvailable(bad.replacement)) continue;
+        FailDut(dut, "No free RBA block to replace block %u on DUT%u", bad.block, dut + 1);
+        return;
+    }
+}
+
+bool RbaScheme::IsReplacementUsed(u32 bad_block) {
+    const BlockRange user_area = BlockRange::Between(m_usUBAStartNo, HomeBlock(m_usUBABlkAmount));
+    return user_area.Contains(bad_block) && !Reserve().Contains(bad_block);
+}
+
+bool RbaScheme::CheckReserveRoom(u32 dut) {
+    const u32 listed = BadBlocks(dut).Count();
+    if (listed <= m_usRBABlkAmount - m_control_blocks) return true;
+    FailDut(dut, "Reserved block array too small, need:%u blocks on DUT%u \n", listed, dut + 1);
+    return false;
+}
+
+}  // namespace nandgang
