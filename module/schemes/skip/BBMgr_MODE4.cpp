@@ -15,11 +15,10 @@ public:
 private:
     // The table takes a good block beyond the image's share, so the allowance is in effect one less.
     void PrepareDevice(u32 dut) override {
-        ModeTableScheme::PrepareDevice(dut);
         if (IsInPlay(dut) && !HasRoomForImage(dut)) {
             FailDut(dut, "No room for the table block and the image on Skt%u", SocketOfDut(dut));
         }
-        if (!IsInPlay(dut)) m_bad_list[dut].CutTo(0);  // A failed device must not end the others' translation.
+        ModeTableScheme::PrepareDevice(dut);
     }
 
     bool HasRoomForImage(u32 dut) {

@@ -1,5 +1,7 @@
 #include "schemes/skip/ModeTableScheme.h"
 
+#include "schemes/skip/list_room.h"
+
 namespace nandgang {
 namespace {
 
@@ -20,6 +22,11 @@ ServedPage ModeTableScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) 
 }
 
 void ModeTableScheme::PrepareDevice(u32 dut) {
+    if (m_dev_offset == 0) WriteTable(dut);
+    if (!IsInPlay(dut)) m_bad_list[dut].CutTo(0);  // A failed device must not end the others' translation.
+}
+
+void ModeTableScheme::WriteTable(u32 dut) {
     const BadBlockList& bad_blocks = m_bad_list[dut];
     PageWriter table(*this, m_table_image.Fresh(dut));
     table.Text(m_format.signature).At(kCountOffset);
@@ -30,11 +37,8 @@ void ModeTableScheme::PrepareDevice(u32 dut) {
     }
     table.U16(0);
 
-    if (table.HasRoom(u64{bad_blocks.Count()} * kEntryBytes)) {
-        for (const BB_LIST_ENTRY& bad : bad_blocks) table.U16(EntryFor(bad.block));
-    } else if (m_dev_offset == 0) {
-        FailDut(dut, "The table page cannot list %u bad blocks on Skt%u", bad_blocks.Count(), SocketOfDut(dut));
-    }
+    if (!CheckListRoom(*this, dut, (m_page_sz_bytes - table.Offset()) / kEntryBytes)) return;
+    for (const BB_LIST_ENTRY& bad : bad_blocks) table.U16(EntryFor(bad.block));
 }
 
 u32 ModeTableScheme::EntryFor(u32 bad_block) const {

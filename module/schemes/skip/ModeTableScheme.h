@@ -44,6 +44,7 @@ private:
 
     // The table is the logical block behind the image.
     bool IsTableBlock(u32 logical) { return m_dev_offset == 0 && logical == NumBlocksReadGet(); }
+    void WriteTable(u32 dut);
     u32 EntryFor(u32 bad_block) const;
 
     ModeTablePage m_format;

@@ -1,0 +1,104 @@
+// Skipping below a table block: the device's last block is marked bad, and then gets the list of the other bad
+// blocks and a serial number.
+#include "bbm/BBMgr_Skip.h"
+#include "bbm/pages.h"
+#include "bbm/registry.h"
+#include "schemes/skip/list_room.h"
+
+namespace nandgang {
+namespace {
+
+// pages  content
+// 0-3    0x00 throughout
+// 4      0xBD, the number of the other bad blocks in a byte, and each of them in 16 bits
+// 5      the image's, with the serial number in bytes 150-153
+// 6-     the image's
+//
+// Numbers are big-endian.
+constexpr u32 kMarkPages = 4;
+constexpr u32 kListPage = 4;
+constexpr u32 kListSignature = 0xBD;
+constexpr u32 kEntryBytes = 2;
+constexpr u32 kSerialPage = 5;
+constexpr u32 kSerialOffset = 150;
+
+class BBMgr_SAMSUNG_Skip : public SkipScheme {
+public:
+    using SkipScheme::SkipScheme;
+    ~BBMgr_SAMSUNG_Skip() override { dbgprintf("BBMgr_SAMSUNG_Skip: dtor\n"); }
+
+    void Initialize() override {
+        m_serial = SFValueGetPrivate("SAMSUNG: Serial Data");
+        RequireGeometry(m_pages_per_block > kSerialPage, "at least 6 pages in a block");
+        Deselect(BlockRange::Between(GuaranteedGoodBlocks(), m_table_block), Selection::Program);
+        Select({m_table_block, 1}, Selection::Program);
+        CommitSelection();
+        BadBlockMgr::Initialize();
+    }
+
+    u32 NumBlocksProgGet() override { return std::min(m_img_blocks, m_dev_blocks); }
+
+    MARK_BAD_E GetBlocksToMarkBad(PerDut<int>& counts, PerDut<const u32*>& lists, Bytes mark_page,
+                                  int& mark_pages) override {
+        counts.fill(1);
+        lists.fill(&m_table_block);
+        std::ranges::fill(mark_page, 0);
+        mark_pages = kMarkPages;
+        return MARK_BAD_WRITE;
+    }
+
+    void CleanUpGetBlocksToMarkBad(PerDut<int>& /*counts*/, PerDut<const u32*>& lists) override { lists.fill(nullptr); }
+
+    // Only blocks that are not selected can be pushed beyond the highest good block.
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
+        phys.fill(m_table_block);
+        if (logical == m_table_block) return;
+        for (u32 dut : kDuts) {
+            phys[dut] = std::min(m_bad_list[dut].Skip(logical), m_bad_list[dut].PreviousGood(m_table_block));
+        }
+    }
+
+    ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
+        const ConstBytes image_page = ImagePage(blk, page, info);
+        if (blk != m_table_block || page > kSerialPage) return ServedPage::Shared(image_page);
+        if (page < kMarkPages) return ServedPage::Nothing();
+        if (page == kListPage) return m_table_image.Serve();
+
+        // An image that has been read holds the device's own serial number.
+        const bool was_read = *Host().CurrentOpGet() == HOST_OP_VERIFY_AFTER_READ;
+        return ServedPage::Shared(was_read ? image_page : WithSerial(image_page));
+    }
+
+private:
+    void PrepareDevice(u32 dut) override {
+        // The target takes the block above the highest good one for the table block.
+        if (m_bad_list[dut].Contains(m_table_block - 1)) {
+            return FailDut(dut, "The block below the table block is bad on Skt%u", SocketOfDut(dut));
+        }
+        // The table block is on the list but not in the table, which makes up for the two bytes of the head.
+        if (!IsInPlay(dut) || !CheckListRoom(*this, dut, m_page_sz_bytes / kEntryBytes)) return;
+
+        const BlockRange below{0, m_table_block};
+        PageWriter list(*this, m_table_image.Fresh(dut), ByteOrder::Big);
+        list.U8(kListSignature).U8(m_bad_list[dut].CountIn(below)).Blocks(m_bad_list[dut].EntriesIn(below));
+    }
+
+    ConstBytes WithSerial(ConstBytes image_page) {
+        PageWriter(*this, m_serial_page, ByteOrder::Big).Copy(image_page).At(kSerialOffset).U32(m_serial);
+        dbgprintf("Header = :");
+        for (u8 byte : ConstBytes(m_serial_page).subspan(kSerialOffset, sizeof m_serial)) dbgprintf("%u", byte);
+        dbgprintf("\n");
+        return m_serial_page;
+    }
+
+    const u32 m_table_block = m_dev_blocks - 1;
+    DutPages m_table_image{*this};
+    HostArray<u8> m_serial_page{Host(), m_page_sz_bytes};
+    u32 m_serial = 0;
+};
+
+}  // namespace
+
+NANDGANG_SCHEME(BBMgr_SAMSUNG_Skip, 124, "SAMSUNG Skip bad block", BBMgr_SAMSUNG_Skip);
+
+}  // namespace nandgang

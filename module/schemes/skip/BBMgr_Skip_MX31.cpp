@@ -1,0 +1,98 @@
+// Skipping, except that the image's last four blocks go to the highest good blocks. All four start with the same
+// eight pages: the first one's, whose configuration record is made to name each device's own blocks.
+#include "bbm/BBMgr_Skip.h"
+#include "bbm/registry.h"
+#include "schemes/skip/config_record.h"
+
+namespace nandgang {
+namespace {
+
+using namespace config_record;
+
+constexpr u32 kStagedPages = 8;
+constexpr u32 kCodedPages = 3;
+constexpr u32 kSignature = 0x400DB1B1;
+constexpr u32 kUnusedEntryType = 255;
+constexpr u32 kAlternateMarkPosition = 48;
+
+class BBMgr_Skip_MX31 : public BBMgr_Skip {
+public:
+    explicit BBMgr_Skip_MX31(const SchemeArgs& args) : BBMgr_Skip(args) {
+        UseAlternateMarkPosition(kAlternateMarkPosition);
+    }
+    ~BBMgr_Skip_MX31() override { dbgprintf("BBMgr_Skip_MX31: dtor\n"); }
+
+    void Initialize() override {
+        BadBlockMgr::Initialize();
+        RequireGeometry(m_page_sz_bytes == kPageBytes, "pages of 2112 bytes");
+        RequireGeometry(GuaranteedGoodBlocks() >= kTopBlocks, "at least 4 good blocks");
+
+        Select({0, m_dev_blocks}, Selection::Program);
+        Deselect(BlockRange::Between(SkipAreaEnd(), FirstTopBlock()), Selection::Program);
+        CommitSelection();
+
+        CopyFromImage(ImageOffset(FirstTopBlock()), m_staged);
+        CheckStagedRecord();
+    }
+
+    u32 NumBlocksProgGet() override { return m_dev_blocks; }
+
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
+        for (u32 dut : kDuts) phys[dut] = PlaceOf(dut, logical);
+    }
+
+    ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
+        if (blk >= FirstTopBlock() && page < kStagedPages) return m_copies.Serve(page);
+        return BadBlockMgr::PageDataGet(blk, page, info);
+    }
+
+private:
+    u32 FirstTopBlock() const { return m_dev_blocks - kTopBlocks; }
+    u32 SkipAreaEnd() const { return GuaranteedGoodBlocks() - kTopBlocks; }
+
+    u32 PlaceOf(u32 dut, u32 logical) const {
+        if (logical >= FirstTopBlock()) return SkipDown(m_bad_list[dut], logical);
+        return logical < GuaranteedGoodBlocks() ? m_bad_list[dut].Skip(logical) : kNoBlock;
+    }
+
+    // The logical block that an entry of the image's record names, if it is in use.
+    std::optional<u32> EntryBlock(u32 entry) const {
+        const PageReader record(*this, m_staged);
+        if (record.U32(EntryTypeOffset(entry)) == kUnusedEntryType) return std::nullopt;
+        return record.U32(EntryBlockOffset(entry));
+    }
+
+    void CheckStagedRecord() const {
+        if (PageReader(*this, m_staged).U32(0) != kSignature) RaiseError(ERR_ADDRESS);
+        for (u32 entry = 0; entry < kEntries; ++entry) {
+            const u32 block = EntryBlock(entry).value_or(0);
+            if (block < m_dev_blocks) continue;
+            RaiseError(ERR_DATA, "Entry %u of the configuration block names block %u, beyond the device", entry, block);
+        }
+    }
+
+    void PrepareDevice(u32 dut) override {
+        PageWriter record(*this, m_copies.All(dut));
+        record.Copy(m_staged);
+        record.At(kAreaBlockOffset).U32(PlaceOf(dut, SkipAreaEnd()));
+        record.At(kBadCountOffset).U32(m_bad_list[dut].Count());
+        for (u32 entry = 0; entry < kEntries; ++entry) {
+            if (const auto block = EntryBlock(entry)) record.At(EntryBlockOffset(entry)).U32(PlaceOf(dut, *block));
+        }
+
+        // The code of a sector's data is followed by one of its first three spare bytes.
+        for (u32 sector = 0; sector < kCodedPages * kSectorsPerPage; ++sector) {
+            const EccCode<2> spare_code = make_ecc_3byte(record.Sector<3>(sector * kSectorStride + kSectorBytes));
+            WriteSectorCode(record, sector).Copy(spare_code);
+        }
+    }
+
+    HostArray<u8> m_staged{Host(), kStagedPages* kPageBytes};
+    DutPages m_copies{*this, kStagedPages};
+};
+
+}  // namespace
+
+NANDGANG_SCHEME(BBMgr_Skip_MX31, 134, "Skip_MX31", BBMgr_Skip_MX31);
+
+}  // namespace nandgang

@@ -1,0 +1,179 @@
+#include "schemes/skip/VoicemateScheme.h"
+
+#include "ecc/hamming_3b256.h"
+#include "schemes/skip/list_room.h"
+
+namespace nandgang {
+namespace {
+
+constexpr u32 kAddressBytes = 4;
+constexpr u32 kNoAddress = 0xFFFFFFFF;
+
+// A region with a table has the addresses, their codes, and then what they point at.
+constexpr u32 kRegionDataBlock = 2;
+
+// The management page, page 0 of logical blocks 0 and 65:
+//
+// bytes    content
+// 0-9      "Voicemate2"
+// 10-      addresses of the zones and regions
+// 124-127  code of bytes 0-127, with these four taken as 0xFF
+// 128-     six addresses for each group
+// 252-255  code of bytes 128-255, likewise
+// 256-     addresses of the bad blocks
+constexpr u32 kPieceBytes = 128;
+constexpr u32 kCodeOffsetInPiece = 124;
+constexpr u32 kBadBlocksOffset = 2 * kPieceBytes;
+
+void SealPiece(PageWriter& page, u32 start) {
+    page.At(start + kCodeOffsetInPiece).Copy(tools_calculate_ecc(page.Sector<kPieceBytes>(start)));
+}
+
+EccCode<4> CodeOfAddress(u32 address) {
+    std::array<u8, kAddressBytes> bytes{};
+    StoreBe32(bytes, 0, address);
+    return tools_calculate_ecc(EccBlock<kAddressBytes>(bytes));
+}
+
+}  // namespace
+
+void VoicemateScheme::Initialize() {
+    m_plan = ReadPlan();
+    RequireGeometry(m_dev_blocks >= m_plan.LeastBlocks(), Message("at least %u blocks", m_plan.LeastBlocks()).Text());
+    RequireGeometry(m_page_sz_bytes % kAddressBytes == 0, "pages of a multiple of 4 bytes");
+    StageTables();
+    Select({VoicematePlan::kFirstRegionBlock, 1}, Selection::Program);
+    CommitSelection();
+    BadBlockMgr::Initialize();
+}
+
+void VoicemateScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
+    for (u32 dut : kDuts) {
+        const VoicemateZones::Place place = Zones(dut).PlaceOf(logical);
+        phys[dut] = place.is_own ? place.block : kNoBlock;
+    }
+}
+
+ServedPage VoicemateScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
+    if (page == 0 && (blk == 0 || blk == VoicematePlan::kFirstRegionBlock)) return m_management_page.Serve();
+    for (const AddressTable& table : std::span(m_tables).first(m_table_count)) {
+        if (blk == table.addresses_block || blk == table.codes_block) return ServeTablePage(table, blk, page);
+    }
+    return BadBlockMgr::PageDataGet(blk, page, info);
+}
+
+void VoicemateScheme::StageTables() {
+    m_table_count = 0;
+    u32 block = VoicematePlan::kFirstRegionBlock;
+    for (u32 region = 0; region < m_plan.region_sizes.size(); block += m_plan.region_sizes[region++]) {
+        if (m_plan.region_sizes[region] > kRegionDataBlock) StageTable(block, block + 1, region);
+    }
+
+    // A group's first pair has its codes in the second pair, and its body starts with a table and its codes.
+    for (u32 group = 0; group < m_plan.groups; ++group) {
+        const u32 head = m_plan.GroupStart(group, m_dev_blocks);
+        const u32 body = head + VoicematePlan::kGroupHeadBlocks;
+        StageTable(head, head + 2, std::nullopt);
+        StageTable(head + 1, head + 3, std::nullopt);
+        StageTable(body, body + 1, std::nullopt);
+    }
+}
+
+void VoicemateScheme::StageTable(u32 addresses_block, u32 codes_block, std::optional<u32> region) {
+    const auto copy_of = [this](u32 block) {
+        HostArray<u8> copy(Host(), ImageOffset(1));
+        CopyFromImage(ImageOffset(block), copy);
+        return copy;
+    };
+    AddressTable& table = m_tables[m_table_count++];
+    table = {addresses_block, codes_block, region, copy_of(addresses_block), copy_of(codes_block)};
+    if (!region) CheckAddresses(table);
+}
+
+void VoicemateScheme::CheckAddresses(const AddressTable& table) const {
+    for (u32 offset = 0; offset < table.addresses.size(); offset += kAddressBytes) {
+        const u32 address = LoadBe32(table.addresses, offset);
+        if (address == kNoAddress || BlockAt(address) < m_dev_blocks) continue;
+        RaiseError(ERR_DATA, "The address table in image block %u names block %u, beyond the device",
+                   table.addresses_block, BlockAt(address));
+    }
+}
+
+// An address that stays as it is keeps the code that the image has for it.
+ServedPage VoicemateScheme::ServeTablePage(const AddressTable& table, u32 blk, u32 page) {
+    const auto page_of = [&](ConstBytes block) {
+        return PageReader(*this, block).Span(page * m_page_sz_bytes, m_page_sz_bytes);
+    };
+    const ConstBytes addresses = page_of(table.addresses);
+    const bool serves_codes = blk == table.codes_block;
+
+    return m_table_page.ServeOverlaid(serves_codes ? page_of(table.codes) : addresses, [&](u32 dut, Bytes copy) {
+        PageWriter writer(*this, copy, ByteOrder::Big);
+        for (u32 offset = 0; offset < addresses.size(); offset += kAddressBytes) {
+            const u32 address = LoadBe32(addresses, offset);
+            const u32 moved = MovedAddress(table, dut, address);
+            if (moved == address) continue;
+            if (serves_codes) {
+                writer.At(offset).Copy(CodeOfAddress(moved));
+            } else {
+                writer.At(offset).U32(moved);
+            }
+        }
+    });
+}
+
+u32 VoicemateScheme::MovedAddress(const AddressTable& table, u32 dut, u32 address) const {
+    if (address == kNoAddress) return address;
+    const VoicemateZones zones = Zones(dut);
+    const u32 block =
+        table.region ? zones.Region(*table.region).first + kRegionDataBlock : zones.PlaceOf(BlockAt(address)).block;
+    return AddressOf(block) + address % AddressOf(1);
+}
+
+void VoicemateScheme::PrepareDevice(u32 dut) {
+    if (!CheckListRoom(*this, dut, (m_page_sz_bytes - kBadBlocksOffset) / kAddressBytes)) return;
+    if (!Zones(dut).RegionsFit()) {
+        return FailDut(dut, "Bad blocks push a region out of its zone on Skt%u", SocketOfDut(dut));
+    }
+
+    PageWriter page(*this, m_management_page.Fresh(dut), ByteOrder::Big);
+    WriteZoneSlots(dut, page.Text("Voicemate2"));
+    SealPiece(page, 0);
+    WriteGroupSlots(dut, page);
+    SealPiece(page, kPieceBytes);
+    for (const BB_LIST_ENTRY& bad : m_bad_list[dut]) page.U32(AddressOf(bad.block));
+}
+
+void VoicemateScheme::WriteZoneSlots(u32 dut, PageWriter& page) const {
+    const BadBlockList& bad_blocks = m_bad_list[dut];
+    const auto slot = [&](u32 block) { page.U32(AddressOf(block)); };
+    slot(bad_blocks.NextGood(1));
+    slot(VoicematePlan::kFirstRegionBlock);
+
+    BlockRange region;
+    for (u32 index = 0; index < m_plan.region_sizes.size(); ++index) {
+        region = Zones(dut).Region(index);
+        slot(region.first);
+        if (region.count > 1) slot(region.End());
+    }
+    slot(region.End());  // where the unused rest of the zone begins
+
+    const auto& [first, second, third] = m_plan.zone_starts;
+    for (u32 block : {first, bad_blocks.NextGood(first), second, bad_blocks.NextGood(second), third}) slot(block);
+    if (m_plan.tail_blocks == 0) return;
+    slot(m_dev_blocks - m_plan.tail_blocks);
+    slot(m_dev_blocks);
+}
+
+void VoicemateScheme::WriteGroupSlots(u32 dut, PageWriter& page) const {
+    const VoicemateZones zones = Zones(dut);
+    for (u32 group = 0; group < m_plan.groups; ++group) {
+        const BlockRange body = zones.GroupBody(group);
+        const u32 table = m_bad_list[dut].NextGood(body.first);
+        const u32 codes = m_bad_list[dut].NextGood(table + 1);
+        page.U32(AddressOf(zones.GroupRegion(group, 0).first)).U32(AddressOf(zones.GroupRegion(group, 1).first));
+        for (u32 block : {body.first, table, codes, body.End()}) page.U32(AddressOf(block));
+    }
+}
+
+}  // namespace nandgang

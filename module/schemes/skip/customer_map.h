@@ -1,0 +1,18 @@
+// What the two schemes called "SKIP CUSTOMER TYPE2" report alike about a device that their map does not suit.
+#pragma once
+
+#include "bbm/BadBlockMgr.h"
+
+namespace nandgang {
+
+inline void FailForBadMapBlocks(BadBlockMgr& scheme, u32 dut) {
+    scheme.FailDut({dut, 0}, "Blocks for map table are bad on DUT%u", dut + 1);
+}
+
+// Ends the job when the host says "stop".
+inline void FailForUnmappedBlock(BadBlockMgr& scheme, u32 dut, u32 logical) {
+    scheme.FailDut({dut, 0}, "translated error blk = %u, skt = %u \n", logical, dut);
+    if (scheme.StopRequested() != 0) scheme.RaiseError(ERR_ADDRESS, "too many bad block");
+}
+
+}  // namespace nandgang
