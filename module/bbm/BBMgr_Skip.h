@@ -20,7 +20,7 @@ protected:
     u32 GuaranteedGoodBlocks() const { return m_dev_blocks - std::min(m_max_bad_blocks, m_dev_blocks); }
 
     // Skips the bad blocks from `start` on; error 40 when that leaves the device on any DUT.
-    void SkipFrom(u32 logical, PhysBlocks& phys, u32 start, ErrorAt at = ERR_ADDRESS) const;
+    void SkipFrom(u32 logical, PhysBlocks& phys, u32 start, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
 };
 
 class BBMgr_Skip : public SkipScheme {

@@ -180,9 +180,9 @@ public:
     ErrorAt UnderOwnName(ErrorAt at) const;
 
     // Refuses a device that the scheme's format was not made for; `needs` says what it takes.
-    void RequireGeometry(bool suitable, const char* needs, ErrorAt at = ERR_CONFIG) const;
-    void RequireImageFitsDevice(ErrorAt at = ERR_CONFIG) const;
-    void RequireLargePageSpare(ErrorAt at = ERR_CONFIG) const;
+    void RequireGeometry(bool suitable, const char* needs, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
+    void RequireImageFitsDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
+    void RequireLargePageSpare(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
 
     // Fails one device, after posting the message if there is one, and remembers a "stop" from the host.
     void FailDut(DutFailure failure);
@@ -201,10 +201,10 @@ public:
     // Job settings: one that may be absent, one with a default, and one that must be there.
     std::optional<u32> FindSetting(const char* name) const;
     u32 Setting(const char* name, u32 fallback = 0) const { return FindSetting(name).value_or(fallback); }
-    u32 SFValueGetPrivate(const char* name, ErrorAt at = ERR_CONFIG) const;
+    u32 SFValueGetPrivate(const char* name, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
 
     // A required setting whose name holds a number: NumberedSetting("Partition %u Start", 3).
-    u32 NumberedSetting(const char* name_format, u32 number, ErrorAt at = ERR_CONFIG) const;
+    u32 NumberedSetting(const char* name_format, u32 number, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
 
     // The host's selections of logical blocks. Blocks that the host does not have are passed over.
     void Select(BlockRange blocks, Selection lists) const { SetSelection(blocks, lists, true); }
@@ -218,12 +218,12 @@ public:
     Bytes BufferedPage(u32 blk, u32 page, const ImagePageInfo& info) const;
 
     // Fills `to` from anywhere in the image, at any time; error 40 when the host has fewer bytes.
-    void CopyFromImage(u64 offset, Bytes to, ErrorAt at = ERR_ADDRESS) const;
+    void CopyFromImage(u64 offset, Bytes to, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
     u64 ImageOffset(u32 blk, u32 page = 0) const { return (u64{blk} * m_pages_per_block + page) * m_page_sz_bytes; }
 
     // The host's first range of the image, valid until the next is asked for; error 553 when it is shorter
     // than `least_bytes`.
-    ConstBytes ImageStart(u32 least_bytes, ErrorAt at = ERR_CONFIG) const;
+    ConstBytes ImageStart(u32 least_bytes, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
 
     // The size of the user's image in bytes. The check ends with error 41 when it exceeds `capacity`.
     u64 UserDataSize() const;
@@ -266,10 +266,10 @@ protected:
     // The steps of Initialize, for a scheme that does some of it in its own way.
     void ReadRequiredGoodArea();
     void AllocateLists(u32 entries_beyond_allowance = 1);
-    void RequireInitialized(ErrorAt at = ERR_INTERNAL) const;
+    void RequireInitialized(ErrorAt at = ErrorAt(ERR_INTERNAL)) const;
 
     // With the setting "Bad Block Marker Offset" at 1, the mark of a 2048-word page is at `position`.
-    void UseAlternateMarkPosition(u32 position, ErrorAt at = ERR_CONFIG);
+    void UseAlternateMarkPosition(u32 position, ErrorAt at = ErrorAt(ERR_CONFIG));
 
     u32 m_max_bad_blocks;
     u32 m_spare_area_type = 0;  // nonzero: the spare area is part of every page programmed

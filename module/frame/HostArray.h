@@ -21,7 +21,7 @@ public:
 
     // `count` copies of `fill`. When the host has no memory, the operation ends with `text` reported at `at`.
     HostArray(FlashProgAPI& host, u64 count, const T& fill = T{}, const char* text = "No Enough Memory!",
-              ErrorAt at = ERR_CONFIG)
+              ErrorAt at = ErrorAt(ERR_CONFIG))
         : m_host(&host) {
         if (count == 0) return;
         const bool addressable = count <= std::numeric_limits<u32>::max() / sizeof(T);

@@ -21,6 +21,7 @@ enum ERROR_CODE_E : u32 {
 
 // An error code with the place that reports it. A bare code converts to it and picks up the caller's line;
 // `{code, "name"}` also names the source, where that is not the reporter's default.
+// As a default argument write `ErrorAt(code)`: there GCC gives a bare code the line of the declaration.
 struct ErrorAt {
     // NOLINTNEXTLINE(google-explicit-constructor): the conversion is what captures the caller's line
     constexpr ErrorAt(ERROR_CODE_E error, const char* source_name = nullptr, u32 source_line = __builtin_LINE(),

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -16,8 +17,11 @@ std::string Listing() {
     return out.str();
 }
 
-TEST(Schemes, AreListedByIdAndName) {
-    EXPECT_THAT(Listing(), testing::StartsWith("0\tNone\n1\tSkip Bad Blocks\n"));
+// Jobs in the field name their scheme by its id, and the order decides between two with the same one.
+TEST(Schemes, KeepTheirIdsNamesAndOrder) {
+    std::ostringstream expected;
+    expected << std::ifstream(ExamplesFolder() / "../tests/cli/registrations.txt").rdbuf();
+    EXPECT_EQ(Listing(), expected.str());
 }
 
 TEST(Schemes, HaveAnExampleForEveryId) {
