@@ -25,6 +25,7 @@ struct Exemption {
 // clang-format off
 inline constexpr Exemption kExemptions[] = {
     {0, Rule::BadBlocksStayEmpty, "None writes the image as it is"},
+    {30, Rule::SameAlone, "a block that is pushed out of its partition in one socket is dropped in all"},
     {140, Rule::SameAlone, "a block that is bad in one socket is left out in all"},
 };
 // clang-format on
