@@ -123,8 +123,10 @@ SCHEME(BBMgr_ReadBack)                     // 140
 SCHEME(BBMgr_TI_XL_FFX3)                   // 141
 SCHEME(BBMgr_Datalight_v3_MVECC)           // 142
 SCHEME(BBMgr_Skip_BBMark2)                 // 144
+SCHEME(BBMgr_GBBM3_FSR)                    // 145
 SCHEME(BBMgr_EMP_SDKR2A)                   // 146
 SCHEME(BBMgr_QualcommMPF_Monami)           // 147
+SCHEME(BBMgr_MTK_WSP)                      // 148
 SCHEME(BBMgr_Skip_Partition_NO_OMAP_boot)  // 149
 SCHEME(BBMgr_Magellan_Nav_Skip)            // 150
 SCHEME(BBMgr_ICERA)                        // 152
