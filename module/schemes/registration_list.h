@@ -70,6 +70,7 @@ SCHEME(BBMgr_Datalight_v3)                 // 76
 SCHEME(BBMgr_GBBM2_PIA_RFS121)             // 77
 SCHEME(BBMgr_WINCE_BMT)                    // 78
 SCHEME(BBMgr_Centrality)                   // 80
+SCHEME(BBMgr_Symbian)                      // 81
 SCHEME(BBMgr_GBBM2_PIA_ES)                 // 82
 SCHEME(BBMgr_Pantech_S4)                   // 83
 SCHEME(BBMgr_Skip_DPS)                     // 84
@@ -83,6 +84,7 @@ SCHEME(BBMgr_TI_Partition_FX3)             // 91
 SCHEME(BBMgr_TIAndFFX)                     // 92
 SCHEME(BBMgr_Palm_MultiPartition)          // 93
 SCHEME(BBMgr_Skip_RGB)                     // 94
+SCHEME(BBMgr_GBBM22_SMDImageFormat)        // 95
 SCHEME(BBMgr_PENMAN3)                      // 96
 SCHEME(BBMgr_SB120)                        // 97
 SCHEME(BBMgr_Skip_MLC)                     // 98
@@ -96,6 +98,7 @@ SCHEME(BBMgr_Skip_PrivateArea)             // 107
 SCHEME(BBMgr_Monahans)                     // 108
 SCHEME(BBMgr_SAM_BSP_Custom)               // 109
 SCHEME(BBMgr_JCH_Skip)                     // 110
+SCHEME(BBMgr_GBBM22_AMAX)                  // 112
 SCHEME(BBMgr_Skip_ArtistaNet)              // 113
 SCHEME(BBMgr_X_Loader_Skip)                // 114
 SCHEME(BBMgr_QualcommMPF_21)               // 115
@@ -122,6 +125,7 @@ SCHEME(BBMgr_Skip_MLC3)                    // 139
 SCHEME(BBMgr_ReadBack)                     // 140
 SCHEME(BBMgr_TI_XL_FFX3)                   // 141
 SCHEME(BBMgr_Datalight_v3_MVECC)           // 142
+SCHEME(BBMgr_STM_XSR)                      // 143
 SCHEME(BBMgr_Skip_BBMark2)                 // 144
 SCHEME(BBMgr_GBBM3_FSR)                    // 145
 SCHEME(BBMgr_EMP_SDKR2A)                   // 146

@@ -6,7 +6,8 @@
 
 namespace nandgang {
 
-// A sector's 16 spare bytes; those not named are 0xFF, and a code covers the sector before any exchange.
+// A sector's 16 spare bytes; those not named are 0xFF, and a code covers the sector before any exchange
+// unless it is a late one.
 //
 //   Gbbm2Spare        0-2 page address, 3 FE, 6-8 plain EccGen3, 9-10 00; without an address all is 3 bytes earlier
 //   Gbbm2SpareDW      3 FE, 8-10 complemented EccGen3
@@ -14,6 +15,7 @@ namespace nandgang {
 //   EarlyMark         4 FE
 //   MarkAndCode       5 FE, 8-10 GetECC
 //   MarkCodeAndZero   5 FE, 8-10 GetECC, 11 00
+//   MarkAndLateCode   5 FE; then, after the exchange, 8-10 complemented EccGen3 of the exchanged sector
 //   MarkAndXsrCode    5 FE, 8-10 GetSAMECC
 enum class SpareForm : u8 {
     Erased,
@@ -23,6 +25,7 @@ enum class SpareForm : u8 {
     EarlyMark,
     MarkAndCode,
     MarkCodeAndZero,
+    MarkAndLateCode,
     MarkAndXsrCode,
 };
 
@@ -58,6 +61,7 @@ struct Gbbm2Format {
     PageForm small_16bit{SpareForm::Gbbm2Spare, kPageRuns};
     PageForm large{SpareForm::Mark, kFourSectors};  // pages of 1024 or 2048 words
     bool serves_2048_words = true;
+    bool sequel_continues_map = false;  // it is a map sector in its own right, not just a copy of the header
 
     ByteOrder order = ByteOrder::Little;
     Exchanged with_option_clear = Exchanged::Whole;  // by the host's byte-order option

@@ -5,13 +5,15 @@ namespace nandgang {
 Gbbm2Scheme::Gbbm2Scheme(const SchemeArgs& args, const Gbbm2Format& format, std::span<const ControlPlace> places)
     : LockedAreaScheme(args, places),
       m_writer(*this, format),
-      m_pages(*this, format, static_cast<u32>(places.size())) {}
+      m_pages(*this, format, static_cast<u32>(places.size())),
+      m_sequel_continues_map(format.sequel_continues_map) {}
 
 void Gbbm2Scheme::Initialize() {
     m_UnlockedAreaStartBlk = SFValueGetPrivate(m_unlocked_start_str);
     InitializeAreas();
     ReadOwnSettings();
     PostUnlockedArea();
+    ReadSectorSettings();
     CheckLayoutAndCountBlocks();
     m_pages.RequireKnownGeometry();
     SelectBlocks();
@@ -24,15 +26,25 @@ void Gbbm2Scheme::PrepareDevice(u32 dut) {
 }
 
 void Gbbm2Scheme::WriteUpcb(u32 dut, u32 index, u32 nAltPCB) {
-    const auto entries = BadBlocks(dut).EntriesIn(Areas().unlocked);
     m_pages.Sectors(dut, index).pcb = m_writer.PcbPage(kUpcbSignature, nAltPCB, UpcbLabel());
-    m_pages.SetMap(dut, index, m_writer.BmsPage(entries, m_usRBAStartNo, UnlockedMapLabel()));
+    WriteMap(dut, index, Areas().unlocked, UnlockedMapLabel(), 1);
 }
 
 void Gbbm2Scheme::WriteLpcb(u32 dut, u32 index, u32 nAltPCB, u16 map_age) {
-    const auto entries = BadBlocks(dut).EntriesIn(Areas().locked);
     m_pages.Sectors(dut, index).pcb = m_writer.PcbPage(kLpcbSignature, nAltPCB, LpcbLabel());
-    m_pages.SetMap(dut, index, m_writer.BmsPage(entries, m_usRBAStartNo, SpareLabel::NoAddress(), map_age));
+    WriteMap(dut, index, Areas().locked, SpareLabel::NoAddress(), map_age);
+}
+
+void Gbbm2Scheme::WriteMap(u32 dut, u32 index, BlockRange area, SpareLabel label, u16 age) {
+    const auto entries = BadBlocks(dut).EntriesIn(area);
+    if (!m_sequel_continues_map) {
+        m_pages.SetMap(dut, index, m_writer.BmsPage(entries, m_usRBAStartNo, label, age));
+        return;
+    }
+    const std::size_t in_first = std::min<std::size_t>(entries.size(), kMapEntriesPerSector);
+    ControlSectors& sectors = m_pages.Sectors(dut, index);
+    sectors.map = m_writer.BmsPage(entries.first(in_first), m_usRBAStartNo, label, age);
+    sectors.map_sequel = m_writer.BmsPage(entries.subspan(in_first), m_usRBAStartNo, label, age);
 }
 
 ServedPage Gbbm2Scheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {

@@ -20,8 +20,10 @@ public:
 protected:
     Gbbm2Scheme(const SchemeArgs& args, const Gbbm2Format& format, std::span<const ControlPlace> places);
 
-    // Initialize's steps that schemes vary: settings beyond those of the areas, and the host's selections.
+    // Initialize's steps that schemes vary: further settings of the layout, those that only fill sectors, and the
+    // host's selections.
     virtual void ReadOwnSettings() {}
+    virtual void ReadSectorSettings() {}
     virtual void SelectBlocks() { SelectGeneratedBlocks(); }
 
     // Allocates the device's reserve and, if its maps fit, has its sectors built.
@@ -44,6 +46,11 @@ protected:
 
     const Gbbm2SectorWriter m_writer;
     ControlPages m_pages;
+
+private:
+    void WriteMap(u32 dut, u32 index, BlockRange area, SpareLabel label, u16 age);
+
+    const bool m_sequel_continues_map;
 };
 
 }  // namespace nandgang

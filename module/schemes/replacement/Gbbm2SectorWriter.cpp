@@ -72,6 +72,9 @@ Gbbm2Sector Gbbm2SectorWriter::HeaderOf(const Gbbm2Sector& map) {
 void Gbbm2SectorWriter::Finish(Gbbm2Sector& sector, SpareLabel label) const {
     SetSpareAreaValues(sector, label);
     ExchangePairs(sector);
+    if (m_format->FormOn(*m_scheme).spare == SpareForm::MarkAndLateCode) {
+        PageWriter(*m_scheme, sector.Spare()).At(kCodeAt).Copy(EccGen3(sector.Main(), true));
+    }
     if (m_format->reverses_dwords) ReverseGroups(sector.bytes, 4);
 }
 
@@ -82,7 +85,8 @@ void Gbbm2SectorWriter::SetSpareAreaValues(Gbbm2Sector& sector, SpareLabel label
         case SpareForm::Erased: break;
         case SpareForm::Gbbm2Spare: WriteGbbm2Spare(spare, data, label); break;
         case SpareForm::Gbbm2SpareDW: spare.At(3).U8(kWritten).At(kCodeAt).Copy(EccGen3(data, true)); break;
-        case SpareForm::Mark: spare.At(kMarkAt).U8(kWritten); break;
+        case SpareForm::Mark:
+        case SpareForm::MarkAndLateCode: spare.At(kMarkAt).U8(kWritten); break;
         case SpareForm::EarlyMark: spare.At(kMarkAt - 1).U8(kWritten); break;
         case SpareForm::MarkAndCode: spare.At(kMarkAt).U8(kWritten).At(kCodeAt).Copy(GetECC(data)); break;
         case SpareForm::MarkCodeAndZero: spare.At(kMarkAt).U8(kWritten).At(kCodeAt).Copy(GetECC(data)).U8(0); break;

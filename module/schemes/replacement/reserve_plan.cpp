@@ -26,10 +26,13 @@ std::optional<ControlBlocks> AllocateReserve(BadBlockList& bad_blocks, const Res
 }
 
 bool CheckMapRoom(BadBlockMgr& scheme, u32 dut, u32 most_entries) {
-    const u32 listed = scheme.BadBlocks(dut).Count();
-    if (listed <= most_entries) return true;
-    scheme.FailDut(dut, "Map table is too small for %u blocks on DUT%u \n", listed, dut + 1);
+    if (scheme.BadBlocks(dut).Count() <= most_entries) return true;
+    FailForMapRoom(scheme, dut);
     return false;
+}
+
+void FailForMapRoom(BadBlockMgr& scheme, u32 dut) {
+    scheme.FailDut(dut, "Map table is too small for %u blocks on DUT%u \n", scheme.BadBlocks(dut).Count(), dut + 1);
 }
 
 }  // namespace nandgang

@@ -9,17 +9,17 @@ namespace nandgang {
 // The place of each generated block.
 inline constexpr std::array kGbbm22Places{kBottom1st, kBottom2nd, kBottom3rd, kBottom4th, kTop1st, kTop2nd};
 
+// The generated blocks that may have content, by their index in kGbbm22Places.
+inline constexpr u32 kFirstUpcb = 2;
+inline constexpr u32 kSecondUpcb = 3;
+inline constexpr u32 kFirstLpcb = 4;
+inline constexpr u32 kSecondLpcb = 5;
+
 class Gbbm22Scheme : public Gbbm2PiaScheme {
 public:
     u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 
 protected:
-    // The generated blocks that may have content, by their index in kGbbm22Places.
-    static constexpr u32 kFirstUpcb = 2;
-    static constexpr u32 kSecondUpcb = 3;
-    static constexpr u32 kFirstLpcb = 4;
-    static constexpr u32 kSecondLpcb = 5;
-
     Gbbm22Scheme(const SchemeArgs& args, const Gbbm2Format& format) : Gbbm2PiaScheme(args, format, kGbbm22Places) {}
 
     void SelectBlocks() override;

@@ -1,0 +1,216 @@
+// An ST8815 that boots from an X-Loader and runs XSR with the six control blocks of GBBM 2.2.
+//
+//   | X-Loader | partition 0, skipping | its slack | locked area | unlocked area | reserve (RBA) |
+//   0          4                       Length[0]   Start[1]      unlocked start  RBA start       device end
+//
+// Logical blocks are device blocks. The first six of the reserve stand for its control blocks; the others, and the
+// slack behind block Length[0], have no place.
+#include "bbm/registry.h"
+#include "schemes/xsr/Gbbm22Scheme.h"
+#include "schemes/xsr/st_boot.h"
+
+namespace nandgang {
+namespace {
+
+constexpr Gbbm2Format kFormat{
+    .small_16bit = {SpareForm::Mark, kDoubledSector, true},
+    .large = {SpareForm::MarkAndXsrCode, kFourSectors, true},
+    .sequel_continues_map = true,
+};
+
+constexpr u32 kControlBlocks = kGbbm22Places.size();
+constexpr u32 kXLoaderRecords = 6;
+constexpr u16 kSecondLpcbAge = 2;
+
+constexpr u32 kMostRows = 16;
+constexpr u32 kEndOfRows = 0xFFFFFFFF;  // as a row's start
+
+constexpr u32 kReserveAttribute = 0x30000000;
+constexpr u32 kLastLockedAttribute = 0x22;
+constexpr u32 kLastLockedMask = 0x00FFFFFF;
+constexpr u32 kReadOnlyAttribute = 2;
+constexpr u32 kReadWriteAttribute = 1;
+
+class BBMgr_STM_XSR : public Gbbm2Scheme {
+public:
+    explicit BBMgr_STM_XSR(const SchemeArgs& args) : Gbbm2Scheme(args, kFormat, kGbbm22Places) {}
+    ~BBMgr_STM_XSR() override { dbgprintf("BBMgr_STM_XSR: dtor\n"); }
+
+    void Initialize() override;
+    int BadBlocksReadNotify() override;
+
+    u32 NumBlocksProgGet() override { return m_dev_blocks; }
+    u32 NumBlocksReadGet() override { return GeneratedBlocks().End(); }
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_blk_map.Translate(logical, phys); }
+    ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override;
+
+private:
+    using Rows = std::array<PartInfoEntry, kMostRows>;
+
+    void InitializePartInfo();
+    void NoteSpecialRow(const PartInfoEntry& row);
+    void CheckPartitions() const;
+    void SelectBlocks() override;
+
+    ReserveAreas Areas() const override;
+    void BMPBufferGenerate(u32 dut);
+    void MapPartition0(u32 dut);
+    void PCBBufferGenerate(u32 dut) override;
+    void WritePartitionTables(u32 dut);
+
+    u32 Partition0Last() const { return m_rows[0].Length; }
+    u32 XsrStart() const { return m_rows[1].Start; }
+
+    Rows m_rows{};
+    u32 m_partition_num = 0;
+    BlockMap m_blk_map{*this};
+    DutPages m_header_pages{*this};
+};
+
+void BBMgr_STM_XSR::Initialize() {
+    dbgprintf("BBMgr_STM_XSR::Initialize \n");
+    InitializePartInfo();
+    CheckLayoutAndCountBlocks();
+    CheckPartitions();
+    m_max_bad_blocks = m_usRBABlkAmount - kControlBlocks;
+    BadBlockMgr::Initialize();  // NOLINT(bugprone-parent-virtual-call): the areas come from the rows here
+
+    m_pages.RequireKnownGeometry();
+    if (!HasFsmcPages(*this)) Post("X-Loader headers are not patched on pages of %u bytes", m_mainarea_sz_bytes);
+    SelectBlocks();
+}
+
+void BBMgr_STM_XSR::InitializePartInfo() {
+    dbgprintf("BBMgr_STM_XSR::InitializePartInfo \n");
+    for (u32 number = 0; number < kMostRows; ++number) {
+        PartInfoEntry& row = m_rows[number];
+        row.ID = NumberedSetting("ST770 Partition %u ID", number);
+        row.Attribute = NumberedSetting("ST770 Partition %u Attribute", number);
+        row.Start = NumberedSetting("ST770 Partition %u Start", number);
+        row.Length = NumberedSetting("ST770 Partition %u Length", number);
+        if (row.Start == kEndOfRows) break;
+        NoteSpecialRow(row);
+        m_partition_num = number;  // The last row describes the reserve, and stays off the tables.
+    }
+    dbgprintf("m_partition_num = %u, m_UnlockedAreaStartBlk = %u, m_usRBAStartNo = %u m_usRBABlkAmount = %u \n",
+              m_partition_num, m_UnlockedAreaStartBlk, m_usRBAStartNo, m_usRBABlkAmount);
+}
+
+void BBMgr_STM_XSR::NoteSpecialRow(const PartInfoEntry& row) {
+    if ((row.Attribute & kLastLockedMask) == kLastLockedAttribute) {
+        // The target takes the block behind the partition for locked too.
+        m_UnlockedAreaStartBlk = BlockRange::Inclusive(row.Start, BlockRange{row.Start, row.Length}.End()).End();
+    }
+    if (row.Attribute == kReserveAttribute) {
+        m_usRBAStartNo = row.Start;
+        m_usRBABlkAmount = row.Length;
+    }
+}
+
+void BBMgr_STM_XSR::CheckPartitions() const {
+    if (m_img_blocks < m_dev_blocks) RaiseError(ERR_CONFIG, "The image must cover the whole device");
+    if (m_usRBABlkAmount < kControlBlocks) RaiseError(ERR_CONFIG, "RBA area needs at least %u blocks", kControlBlocks);
+    if (XsrStart() == 0 || XsrStart() > m_usRBAStartNo) {
+        RaiseError(ERR_CONFIG, "Partition 1 must start above block 0 and not beyond the RBA start");
+    }
+    if (Partition0Last() >= m_dev_blocks) RaiseError(ERR_CONFIG, "Partition 0 exceeds device size");
+}
+
+// All stay selected for erasing: as device blocks, those left out here take skipped blocks, replacements and LPCBs.
+void BBMgr_STM_XSR::SelectBlocks() {
+    Select(kXLoaderBlocks, Selection::Program);
+    Deselect(BlockRange::Between(Partition0Last(), XsrStart()), Selection::Program);
+    Select(GeneratedBlocks(), Selection::Program);
+    Deselect(BlockRange::From(GeneratedBlocks().End()), Selection::Program);
+    CommitSelection();
+}
+
+int BBMgr_STM_XSR::BadBlocksReadNotify() {
+    dbgprintf("BadBlocksReadNotify \n");
+    CheckBadBlockLimits();
+    if (StopRequested() == 0) CheckXLoaderBlocks(*this);
+    if (StopRequested() != 0) return 1;
+
+    dbgprintf("BMPBufferGenerate \n");
+    for (u32 dut : kDuts) BMPBufferGenerate(dut);
+    if (StopRequested() != 0) return 1;
+
+    dbgprintf("BMPBufferGenerate \n");
+    for (u32 dut : kDuts) {
+        m_pages.Clear(dut);
+        if (CheckMapRoom(*this, dut)) PCBBufferGenerate(dut);
+    }
+    return StopRequested();
+}
+
+ReserveAreas BBMgr_STM_XSR::Areas() const {
+    const u32 unlocked_start = std::max(XsrStart(), m_UnlockedAreaStartBlk);
+    return {BlockRange::Between(XsrStart(), unlocked_start), BlockRange::Between(unlocked_start, m_usRBAStartNo),
+            Reserve()};
+}
+
+void BBMgr_STM_XSR::BMPBufferGenerate(u32 dut) {
+    m_blk_map.Clear(dut);
+    m_blk_map.MapInPlace(dut, kXLoaderBlocks);
+    MapPartition0(dut);
+
+    CalculateReplacementBlks(dut);
+    for (u32 block = XsrStart(); block < m_usRBAStartNo; ++block) {
+        m_blk_map.Set(dut, block, BadBlocks(dut).Replace(block));
+    }
+    for (u32 index = 0; index < kControlBlocks; ++index) {
+        m_blk_map.Set(dut, m_usRBAStartNo + index, ControlBlock(dut, kGbbm22Places[index]));
+    }
+}
+
+// The block just below partition 1 is never used.
+void BBMgr_STM_XSR::MapPartition0(u32 dut) {
+    const BlockRange blocks = BlockRange::Inclusive(kXLoaderBlocks.End(), Partition0Last());
+    if (m_blk_map.MapSkipping(dut, blocks, BlockRange::Between(blocks.first, XsrStart() - 1)) == 0) return;
+    FailDut(dut, "too many bad block, %u bad block in socket %u \n", BadBlocks(dut).Count(), SocketOfDut(dut));
+}
+
+void BBMgr_STM_XSR::PCBBufferGenerate(u32 dut) {
+    const auto block_of = [&](u32 index) { return ControlBlock(dut, kGbbm22Places[index]); };
+    WriteUpcb(dut, kFirstUpcb, block_of(kSecondUpcb));
+    WriteLpcb(dut, kFirstLpcb, block_of(kSecondLpcb));
+
+    // The second LPCB supersedes the first: it is younger, and has no page address.
+    WriteLpcb(dut, kSecondLpcb, block_of(kFirstLpcb), kSecondLpcbAge);
+    m_pages.Sectors(dut, kSecondLpcb).pcb =
+        m_writer.PcbPage(kLpcbSignature, block_of(kFirstLpcb), SpareLabel::NoAddress(), kSecondLpcbAge);
+    WritePartitionTables(dut);
+}
+
+// Partition 0 is listed with its slack. Only the second LPCB's table has the job's attributes.
+void BBMgr_STM_XSR::WritePartitionTables(u32 dut) {
+    Rows rows = m_rows;
+    const auto table = std::span(rows).first(m_partition_num);
+    rows[0].Length = XsrStart();
+    m_pages.Sectors(dut, kSecondLpcb).info = m_writer.XsrPartiPage(table, SpareLabel::NoAddress());
+
+    for (PartInfoEntry& entry : rows) entry.Attribute = kReadWriteAttribute;
+    rows[0].Attribute = kReadOnlyAttribute;
+    m_pages.Sectors(dut, kFirstLpcb).info = m_writer.XsrPartiPage(table);
+}
+
+ServedPage BBMgr_STM_XSR::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
+    if (blk >= m_usRBAStartNo) {
+        const u32 index = blk - m_usRBAStartNo;
+        const bool has_content = index == kFirstUpcb || index == kFirstLpcb || index == kSecondLpcb;
+        return has_content ? m_pages.Serve(index, page) : ServedPage::Shared(BlankPage());
+    }
+    const ConstBytes image_page = ImagePage(blk, page, info);
+    if (!IsXLoaderHeader(blk, page) || !HasFsmcPages(*this)) return ServedPage::Shared(image_page);
+
+    const XLoaderHeader header{
+        .named_block = Partition0Last(), .most_records = kXLoaderRecords, .ends_at_empty_record = true};
+    return ServeFsmcPatched(*this, m_header_pages, image_page,
+                            [&](u32 dut, Bytes copy) { header.Patch(*this, m_blk_map, dut, blk, copy); });
+}
+
+}  // namespace
+
+NANDGANG_SCHEME(BBMgr_STM_XSR, 143, "ST8815 STM+XSR File System", BBMgr_STM_XSR);
+
+}  // namespace nandgang
