@@ -2,17 +2,10 @@
 #include "ecc/gf_rs10_ecc.h"
 #include "ecc/hamming_3b256.h"
 #include "ecc/hamming_6b512w.h"
-#include "support/SchemeRig.h"
+#include "support/page_with.h"
 
 namespace nandgang::test {
 namespace {
-
-// A page of 0xFF with these fields in it.
-ByteVector PageWith(u32 size, std::initializer_list<std::pair<u32, ByteVector>> fields) {
-    ByteVector page(size, 0xFF);
-    for (const auto& [offset, bytes] : fields) std::ranges::copy(bytes, &page.at(offset));
-    return page;
-}
 
 TEST(FramedList, Has62SlotsOrMoreAndNoCodeAtBlock8194) {
     SchemeRig rig(24, {}, WithBlocks(kSmallPage8, 8448));
