@@ -97,6 +97,7 @@ SCHEME(BBMgr_GBBM22_SMDImageFormat)        // 95
 SCHEME(BBMgr_PENMAN3)                      // 96
 SCHEME(BBMgr_SB120)                        // 97
 SCHEME(BBMgr_Skip_MLC)                     // 98
+SCHEME(BBMgr_MTK)                          // 99
 SCHEME(BBMgr_FFX_Custom)                   // 100
 SCHEME(BBMgr_Skip_BBList)                  // 101
 SCHEME(BBMgr_FFX_with_SA)                  // 103
@@ -147,8 +148,10 @@ SCHEME(BBMgr_ICERA)                        // 152
 SCHEME(BBMgr_SkipMPF_MLC)                  // 153
 SCHEME(BBMgr_Skip_PNX5100)                 // 155
 SCHEME(BBMgr_MixedStyleMPF)                // 156
+SCHEME(BBMgr_MTK_FDM45)                    // 157
 SCHEME(BBMgr_ORNAND_TrueFFS_MPF)           // 158
 SCHEME(BBMgr_AtmelMPF)                     // 159
 SCHEME(BBMgr_NFC_GMPF_LinBBT)              // 160
 SCHEME(BBMgr_Skip_Atmel_Largepage)         // 181
+SCHEME(BBMgr_MTK_WCT_V306)                 // 185
 SCHEME(BBMgr_MPF_NFC_ECC_BBT)              // 229
