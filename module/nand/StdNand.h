@@ -258,9 +258,8 @@ private:
     void CheckPlainMark(u32 blk, u32 page, ConstBytes spare);
 
     // Marks and fills (StdNandMarking.cpp).
-    enum class SinglePageResult { Done, StopRequested, AddressFailed };
-    SinglePageResult PageProgramDut(u32 dut, u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data);
-    Flow ProgramUnchecked(u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data, Timeouts timeouts);
+    void PageProgramDut(u32 dut, u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data);
+    void ProgramUnchecked(u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data, Timeouts timeouts);
     void ProgramBadBlocks(u32 page_count, ConstBytes data, bool may_erase);
     void WriteNewBadBlocks();
     void WriteNewBadBlock(u32 dut, u32 blk);
@@ -339,6 +338,7 @@ private:
     ALG_RESULT_E EraseUsingBBM();
     ALG_RESULT_E FinishErase(ALG_RESULT_E result);
     Flow StartErase(u32 blk, const PhysBlocks& die_blk);
+    u16 AwaitErase();
     ALG_RESULT_E ReadBlock(ImagePageInfo& info, u32 blk, const PhysBlocks& die_blk);
 
     // The speed-up engine (StdNandEngine.cpp).
@@ -348,6 +348,7 @@ private:
     void LoadEngineAddress(const PhysBlocks& die_blk, u32 page, bool second_buffer);
     void LoadEnginePage(const PhysBlocks& die_blk, const SchemePage& page, bool second_buffer);
     ALG_RESULT_E ProgramPerSocketPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page);
+    bool ProgramHasVerified() const;
     u8 OfActiveDuts(u32 engine_result);
     ALG_RESULT_E JudgeCompare(u32 blk, u32 page, u32 result);
     ALG_RESULT_E JudgeCompareExactly(u32 blk, const PhysBlocks& die_blk, const SchemePage& page, u32 words);
@@ -447,7 +448,8 @@ private:
     bool m_bEngineDrivesBus = false;
     bool m_bReadDone = false;
     bool m_bStdProgramDone = false;
-    bool m_bSawBadMark = false;  // the scan found one since the last safety ID check
+    bool m_bPagesLeftOut = false;  // the engine has programmed a block of these devices only in part
+    bool m_bSawBadMark = false;    // the scan found one since the last safety ID check
     u8 m_FirstOpFlags = 0;
     u8 m_ChipECCState = kChipEccUnknown;
     u32 m_DutsDisabledMask = 0;  // switched off by the algorithm, which will switch them on again

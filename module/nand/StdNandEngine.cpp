@@ -78,26 +78,34 @@ ALG_RESULT_E StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 blk, const PhysBl
     SetChipECC(static_cast<u8>(m_bb_mgr_p->QueryExpOnChipECCState(blk)));
     const BusScope engine(*this, BusScope::kEngine);
 
-    bool second_buffer = false;
+    u32 pages_sent = 0;
     const ALG_RESULT_E result = ForEachPageToProgram(info, blk, [&](const SchemePage& page) {
-        const bool buffer = std::exchange(second_buffer, !second_buffer);
+        const bool buffer = pages_sent++ % 2 != 0;
         LoadEnginePage(die_blk, page, buffer);
         const ALG_RESULT_E previous = GetProgResult(blk, die_blk, page.number);
         if (!page.IsShared()) return previous == ALG_PASS ? ProgramPerSocketPage(blk, die_blk, page) : previous;
         m_pNandApi->SM_DataWriteBuff8(page.words, buffer);
         return previous;
     });
+    if (pages_sent != m_PagesPerBlock) m_bPagesLeftOut = true;
     return result == ALG_PASS ? GetProgResult(blk, die_blk, m_PagesPerBlock) : result;
 }
 
-// The engine knows nothing of this page, so its status is read at once. With "Verify After Programming" no
-// separate verify will follow, so it is compared here too.
+// The engine knows nothing of this page, so its status is read at once. With "Verify After Programming" the
+// separate verify will pass it over, so it is compared here too.
 ALG_RESULT_E StdNand::ProgramPerSocketPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page) {
     const BusScope processor(*this, BusScope::kProcessor);
     if (SendPage(blk, die_blk, page) == Flow::Stop) return ALG_FAIL;
     if (GetProgResult(blk, die_blk, page.number) != ALG_PASS) return ALG_PROGRAM_FAIL;
     if (!m_bVerifyAfterProg) return ALG_PASS;
     return VerifyPage(blk, die_blk, page, page.WordsWithout(UncomparedWords(blk)), ReadUse::Fetch);
+}
+
+// Whether this verify follows a program that compared each page it sent. That leaves only the blank pages which the
+// job or the scheme did not send, and which may hold anything.
+bool StdNand::ProgramHasVerified() const {
+    const bool programmed = (m_FirstOpFlags & kFirstProgram) == 0;
+    return m_bVerifyAfterProg && programmed && *Host().CurrentOpGet() == HOST_OP_VERIFY;
 }
 
 ALG_RESULT_E StdNand::Verify_SM(ImagePageInfo& info) {
@@ -107,7 +115,7 @@ ALG_RESULT_E StdNand::Verify_SM(ImagePageInfo& info) {
         os::dbgprintf("StdNand::Verify_SM() - Verifying %u device pages per device block\n", PagesToCompare());
     }
     if (range.count == 0) return ALG_PASS;
-    if (m_bVerifyAfterProg && *Host().CurrentOpGet() == HOST_OP_VERIFY) {
+    if (ProgramHasVerified() && !m_bPagesLeftOut) {
         os::dbgprintf("%s - Skip separate Verify\n", strSFVerfiyAfterProg);
         return ALG_PASS;
     }
@@ -127,9 +135,11 @@ ALG_RESULT_E StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, const PhysBlo
         return std::exchange(comparing, false) ? JudgeCompare(blk, page, m_pNandApi->SM_VerData_GetResult()) : ALG_PASS;
     };
 
-    bool second_buffer = false;
+    const bool only_blank_pages = ProgramHasVerified();
+    u32 pages_sent = 0;
     const ALG_RESULT_E result = ForEachPageToVerify(info, blk, PagesToCompare(), [&](const SchemePage& page) {
-        const bool buffer = std::exchange(second_buffer, !second_buffer);
+        if (only_blank_pages && !page.IsFree()) return ALG_PASS;
+        const bool buffer = pages_sent++ % 2 != 0;
         const u32 words = page.WordsWithout(uncompared);
         LoadEnginePage(die_blk, page, buffer);
         if (collect(page.number) != ALG_PASS) return ALG_VERIFY_FAIL;

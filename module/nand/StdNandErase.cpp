@@ -49,21 +49,27 @@ StdNand::Flow StdNand::StartErase(u32 blk, const PhysBlocks& die_blk) {
     return flow;
 }
 
-ALG_RESULT_E StdNand::EraseBlock(u32 blk, const PhysBlocks& die_blk, const PhysBlocks& /*phys*/) {
-    PulseChipEnable();
-    if (StartErase(blk, die_blk) == Flow::Stop) return ALG_ERASE_FAIL;
-    hw::CountingDelay(kCommandDelay);
+// The DUTs that have failed, or are still busy when the time is up.
+u16 StdNand::AwaitErase() {
+    constexpr u32 kErasePollDelay = 100;
 
+    hw::CountingDelay(kCommandDelay);
     m_pNandApi->WriteCommand(nand::kReadStatus);
     ExpectGoodStatus();
     u16 failed = 0;
     for (u32 poll = 0; poll < m_pDevParms->EraseTimeout; ++poll) {
         failed = m_pNandApi->ReadGang();
         if (failed == 0) break;
-        hw::CountingDelay(kEraseDelay);
+        hw::CountingDelay(kErasePollDelay);
     }
+    return failed;
+}
 
-    if (failed != 0) {
+ALG_RESULT_E StdNand::EraseBlock(u32 blk, const PhysBlocks& die_blk, const PhysBlocks& /*phys*/) {
+    PulseChipEnable();
+    if (StartErase(blk, die_blk) == Flow::Stop) return ALG_ERASE_FAIL;
+
+    if (const u16 failed = AwaitErase(); failed != 0) {
         // clang-format off
         os::dbgprintf("StdNand::EraseBlock(): Erase fail on logblock = #%u, die blocks num: DUT1=#%u, DUT2=#%u, DUT3=#%u, DUT4=#%u\n",
                       blk, die_blk[0], die_blk[1], die_blk[2], die_blk[3]);

@@ -13,7 +13,6 @@ namespace nandgang {
 
 // In turns of the counting delay: after a command that makes the devices busy, and between two polls.
 inline constexpr u32 kCommandDelay = 10;
-inline constexpr u32 kEraseDelay = 100;
 
 // The algorithm reports under one name, whichever of its files finds the error.
 constexpr ErrorAt StdNandError(ErrorAt at) {

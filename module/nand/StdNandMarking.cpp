@@ -4,28 +4,21 @@
 
 namespace nandgang {
 
-StdNand::Flow StdNand::ProgramUnchecked(u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data,
-                                        Timeouts timeouts) {
+void StdNand::ProgramUnchecked(u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data, Timeouts timeouts) {
     const u32 timeout = m_pDevParms->ProgTimeout;
-    if (BlkAddSet(nand::kProgram, false, blk, die_blk, page, timeout) == Flow::Stop) return Flow::Stop;
+    if (BlkAddSet(nand::kProgram, false, blk, die_blk, page, timeout) == Flow::Stop) return;
     PageProgramGang(data);
     ConfirmProgram();
-    return BusyWait(timeout, PROGRAM, DeviceAddrCompute(blk, page), timeouts);
+    static_cast<void>(BusyWait(timeout, PROGRAM, DeviceAddrCompute(blk, page), timeouts));
 }
 
-StdNand::SinglePageResult StdNand::PageProgramDut(u32 dut, u32 blk, const PhysBlocks& die_blk, u32 page,
-                                                  ConstBytes data) {
-    SinglePageResult result = SinglePageResult::Done;
+void StdNand::PageProgramDut(u32 dut, u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data) {
     SetChipEnable(PIN_LEVEL_HIGH);
-    if (Host().SysEvtChk() != 0) {
-        result = SinglePageResult::StopRequested;
-    } else if (const SocketScope sockets = DisableAllDutsExcept(dut); !sockets.IsEmpty()) {
+    if (const SocketScope sockets = DisableAllDutsExcept(dut); !sockets.IsEmpty()) {
         SetChipEnable(PIN_LEVEL_LOW);
-        const Flow flow = ProgramUnchecked(blk, die_blk, page, data, Timeouts::Ignore);
-        if (flow == Flow::Stop) result = SinglePageResult::AddressFailed;
+        ProgramUnchecked(blk, die_blk, page, data, Timeouts::Ignore);
     }
     PulseChipEnable();
-    return result;
 }
 
 void StdNand::WriteNewBadBlocks() {
@@ -48,7 +41,7 @@ void StdNand::WriteNewBadBlock(u32 dut, u32 blk) {
     ForEachDieOf(place, [&] {
         for (u32 page = 0; std::cmp_less(page, m_BBMarkPageCount) && page < m_PagesPerBlock; ++page) {
             PulseChipEnable();
-            static_cast<void>(ProgramUnchecked(blk, place.die_blk, page, m_pBBMarkPage, Timeouts::Report));
+            ProgramUnchecked(blk, place.die_blk, page, m_pBBMarkPage, Timeouts::Report);
         }
         return ALG_PASS;
     });
@@ -80,10 +73,12 @@ void StdNand::ProgramBadBlocks(u32 page_count, ConstBytes data, bool may_erase) 
     ForEachDeviceBlock([&](u32 blk, const PhysBlocks& die_blk) {
         const u8 bad_duts = m_PrimaryBadBlockInfo_p[blk];
         if (bad_duts == 0) return ALG_PASS;
+        // A stop acts only between blocks: one that is erased and not filled would have lost its mark for good.
+        if (Host().SysEvtChk() != 0) return ALG_ABORTED;
 
         if (may_erase && m_bb_mgr_p->EraseBadBlockBeforeFillWithZeros() == 1) {
             const SocketScope sockets(*this, bad_duts);
-            if (!sockets.IsEmpty() && StartErase(blk, die_blk) == Flow::GoOn) hw::CountingDelay(kEraseDelay);
+            if (!sockets.IsEmpty() && StartErase(blk, die_blk) == Flow::GoOn) AwaitErase();
         }
         for (u32 dut : kDuts) {
             if (!IsBlockBad(dut, blk)) continue;

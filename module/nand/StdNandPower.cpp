@@ -38,6 +38,8 @@ void StdNand::PowerUp() {
 void StdNand::SetUpPrePowerUp() {
     os::dbgprintf("StdNand::SetUpPrePowerUp\n");
     m_FirstOpFlags = kAllOperationsFirst;
+    m_bReadDone = false;
+    m_bPagesLeftOut = false;
     m_DutsDisabledMask = 0;
     m_ChipECCState = kChipEccUnknown;
     std::ranges::fill(m_PrimaryBadBlockInfo_p, 0);
@@ -196,7 +198,6 @@ void StdNand::CheckBadBlocksUnchanged() {
     const bool marks_unwritten =
         m_MarkBadResult == MARK_BAD_RECORD_ONLY || (m_MarkBadResult == MARK_BAD_WRITE && m_bReadDone);
     if (marks_unwritten) AddNewBadBlocksToTable(m_SecondaryBadBlockInfo_p);
-    m_bReadDone = false;
 
     const u8 active = ActiveDuts();
     u32 changed = 0;

@@ -152,6 +152,8 @@ u8 StdNand::CompareMark(u32 blk, u32 page) {
 }
 
 void StdNand::ZeroMarkPages(u32 blk, const PhysBlocks& die_blk, u8 duts) {
+    if (Host().SysEvtChk() != 0) return;
+
     // After the 50h of the mark read, a small-page device would start programming at its spare area.
     if (!HasFlagA(flags_a::kTwoCycleRead)) static_cast<void>(ResetDie());
 

@@ -65,6 +65,15 @@ NandRig& NandRig::TwoDies() {
     return *this;
 }
 
+NandRig& NandRig::UseStandardAdapter() {
+    device.parms.AdapterNo = adapter::kStandard;
+    device.nand.PinWE = PIN_WE_A;
+    device.nand.PinRE = PIN_OE_A;
+    device.nand.PinALE = PIN_ADX18;
+    device.nand.PinCLE = PIN_ADX17;
+    return *this;
+}
+
 sim::NandChip& NandRig::Chip(u32 dut) {
     if (!m_chips[dut]) NewChips();
     return *m_chips[dut];

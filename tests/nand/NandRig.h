@@ -60,6 +60,7 @@ public:
     NandRig& Patch(u32 block, u32 page, u32 offset, Buffer bytes);
     NandRig& BlankImagePage(u32 block, u32 page);
     NandRig& TwoDies();
+    NandRig& UseStandardAdapter();
 
     template <typename Scheme>
     NandRig& Use(u32 id = kTestSchemeId) {

@@ -360,6 +360,20 @@ TEST(NewBadBlocks, MayBeRecordedWithoutAMark) {
     EXPECT_TRUE(rig.EndsInError(553, "Memory Leak Detected"));
 }
 
+TEST(NewBadBlocks, WhoseMarkDoesNotTakeFailTheirDeviceEvenAfterAStoppedRead) {
+    NandRig rig;
+    rig.Use<MarkingScheme<MARK_BAD_WRITE>>().PowerUp();
+    rig.Host().Script().stop_after = 0;
+    ASSERT_EQ(rig.Programmer().Run(Operation::Read), ALG_ABORTED);
+    rig.Programmer().PowerDown();
+    rig.Host().Script().stop_after.reset();
+
+    rig.NewChips();
+    rig.Chip(1).Inject({Fault::On::Program, Fault::Effect::DoesNothing, 2, std::nullopt});
+    rig.Run();
+    EXPECT_THAT(rig.Verdicts(), ElementsAre("pass", "read 0/0", "pass", "pass"));
+}
+
 // Has a blank block pre-programmed straight after the fill.
 class FillingScheme : public SkipScheme {
 public:
@@ -393,6 +407,17 @@ TEST(Fill, ZeroesTwoPagesOfEachBadBlockAndLeavesTheOtherDevicesAlone) {
         EXPECT_EQ(rig.Chip(1).IsPageErased(9, 4), by_scheme);
         EXPECT_EQ(rig.Page(0, 9, 4)[0], 0x11);
         EXPECT_EQ(rig.Chip(0).ProgramCount(9), 0U);
+    }
+}
+
+TEST(Fill, ThatIsStoppedLeavesEveryBadBlockMarked) {
+    for (const u32 queries : {0, 1, 2}) {
+        NandRig rig;
+        for (const u32 block : {9, 10}) rig.Chip(1).MarkFactoryBad(block);
+        rig.Use<FillingScheme>().PowerUp();
+        rig.Host().Script().stop_after = rig.Host().Log().stop_queries + queries;
+        EXPECT_EQ(rig.Programmer().Run(Operation::Program), ALG_ABORTED);
+        EXPECT_THAT(rig.WrittenBlocks(1), ElementsAre(9, 10)) << queries;
     }
 }
 

@@ -239,6 +239,37 @@ TEST(VerifyAfterProgramming, ComparesEveryPageWhileProgrammingAndSkipsTheVerify)
     EXPECT_THAT(rig.debug, HasSubstr("Verify After Programming - Skip separate Verify\n"));
 }
 
+class BlankSkippingScheme : public SkipScheme {
+public:
+    using SkipScheme::SkipScheme;
+
+    ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
+        return ServeUnlessBlank(*this, blk, page, info);
+    }
+};
+
+TEST(VerifyAfterProgramming, LeavesThePagesThatWereNotProgrammedToTheVerify) {
+    for (const std::string skipper : {"Skip Free Pages", "Skip Last Free Space", "the scheme"}) {
+        SCOPED_TRACE(skipper);
+        NandRig rig(Path::Engine);
+        skipper == "the scheme" ? rig.Use<BlankSkippingScheme>() : rig.Set(skipper, 1);
+        rig.Set("Verify After Programming", 1).BlankImagePage(1, 7);
+        rig.Chip(1).SetByte(1, 7, 5, 0xFE);
+        // A page with data is read once, while it is programmed.
+        rig.Chip(2).Inject({Fault::On::Read, StaysBusy, 1, 6, 1});
+        rig.Run({Operation::Program, Operation::Verify});
+        EXPECT_THAT(rig.Verdicts(), ElementsAre("pass", "verify 1/7", "pass", "pass"));
+    }
+}
+
+TEST(VerifyAfterProgramming, DoesNotSpareDevicesThatWereNotProgrammed) {
+    NandRig rig(Path::Engine);
+    ASSERT_TRUE(rig.Set("Verify After Programming", 1).Run());
+    rig.Chip(3).SetPage(2, 7, {});
+    rig.Run({Operation::Verify});
+    EXPECT_THAT(rig.Verdicts(), ElementsAre("pass", "pass", "pass", "verify 2/7"));
+}
+
 TEST_P(ChipFaults, VerifyLevelSparesPagesOnlyOnTheEngine) {
     NandRig rig(GetParam());
     rig.Chip(0).FlipBits(1, 3, 0, 0x01);

@@ -157,6 +157,35 @@ TEST(Power, ComesAndGoesWithTheDevicesWriteProtected) {
     }
 }
 
+TEST(Power, LowersTheSpareEnableAndAdx19OnlyWhereTheAdapterHasThem) {
+    for (const bool has_pins : {true, false}) {
+        NandRig rig;
+        if (!has_pins) rig.UseStandardAdapter().device.parms.AdapterNo = adapter::kWithoutAdx19;
+        rig.Host().Script().pins_exist = has_pins;
+        rig.PowerUp();
+        for (const PIN_NAME_E pin : {rig.device.nand.PinSE, PIN_ADX19}) {
+            EXPECT_EQ(rig.Programmer().GetBoard().GetFpga().PinLevel(pin), has_pins ? PIN_LEVEL_LOW : PIN_LEVEL_HIGH);
+        }
+    }
+}
+
+TEST(BusyPollDelay, ReachesTheEngineInClocks) {
+    NandRig rig(Path::Engine);
+    rig.device.parms.FlagsB = 0x300;
+    ASSERT_TRUE(rig.Use<TaggingScheme>().Run());
+    EXPECT_THAT(rig.debug, HasSubstr("m_uSdelayBusyPoll = #350(uS)\n"));
+    EXPECT_EQ(rig.Programmer().GetBoard().GetFpga().Read(fpga::SM_BUSYWAIT_REG), 350U * 48);
+}
+
+TEST(Protection, PassesAndWritesNothing) {
+    NandRig rig;
+    rig.TwoDies().PowerUp();
+    FlashAlg64& algorithm = rig.Programmer().Algorithm();
+    EXPECT_THAT((std::array{algorithm.Protect(), algorithm.VerifySecProt(), algorithm.ReadSecProt()}),
+                testing::Each(ALG_PASS));
+    EXPECT_THAT(rig.WrittenBlocks(0), IsEmpty());
+}
+
 TEST(PowerUp, EndsTheJobWhenNoDeviceIsLeft) {
     const auto with_all = [](auto spoil, const char* text) {
         NandRig rig;

@@ -12,14 +12,6 @@ struct Variant {
     void (*change)(NandRig& rig) = [](NandRig&) {};
 };
 
-void UseStandardAdapter(NandRig& rig) {
-    rig.device.parms.AdapterNo = adapter::kStandard;
-    rig.device.nand.PinWE = PIN_WE_A;
-    rig.device.nand.PinRE = PIN_OE_A;
-    rig.device.nand.PinALE = PIN_ADX18;
-    rig.device.nand.PinCLE = PIN_ADX17;
-}
-
 void AddRowCycle(NandRig& rig) {
     ++rig.device.nand.AleStyle;
     ++rig.device.chip.row_cycles;
@@ -44,9 +36,9 @@ const Variant kVariants[] = {
     {"a page of an odd size", {16, 8, 1024, 31, 8, 4}},
     {"five address cycles", kTinyDevice, AddRowCycle},
     {"small pages, four address cycles", kTinySmallPage, AddRowCycle},
-    {"a standard adapter", kTinyDevice, UseStandardAdapter},
+    {"a standard adapter", kTinyDevice, [](NandRig& rig) { rig.UseStandardAdapter(); }},
     {"two dies", kTinyDevice, [](NandRig& rig) { rig.TwoDies(); }},
-    {"two dies, a standard adapter", kTinyDevice, [](NandRig& rig) { UseStandardAdapter(rig.TwoDies()); }},
+    {"two dies, a standard adapter", kTinyDevice, [](NandRig& rig) { rig.TwoDies().UseStandardAdapter(); }},
     {"every quirk", kTinyDevice, SetEveryQuirk},
     {"two dies, every quirk", kTinyDevice, [](NandRig& rig) { SetEveryQuirk(rig.TwoDies()); }},
 };
