@@ -21,7 +21,8 @@ public:
         const u64 device_bytes = BlockBytes() * m_dev_blocks;
         m_dwStartOffset = device_bytes <= 128 * kMiB ? 384 * kMiB : device_bytes <= 256 * kMiB ? 256 * kMiB : 0;
         dbgprintf("m_dev_blocks = %u, m_dwStartOffset = 0x%4X\n", m_dev_blocks, m_dwStartOffset);
-        RequireGeometry(FillsWindow(), "a device of 128 MiB, 256 MiB or at least 512 MiB");
+        RequireGeometry(device_bytes >= 128 * kMiB, "a device of at least 128 MiB");
+        RequireGeometry(kUninvertedBytes % BlockBytes() == 0, "a block size that divides 4 MiB");
         for (const QmpPartition& partition : m_partitions) RequireRemapFits(partition);
     }
 
@@ -37,13 +38,8 @@ private:
         return IsRemapped(partition) ? Remap(block) : block;
     }
 
-    bool FillsWindow() const {
-        const u64 device_bytes = BlockBytes() * m_dev_blocks;
-        return kUninvertedBytes % BlockBytes() == 0 && device_bytes + m_dwStartOffset >= kWindowBytes;
-    }
-
-    // A partition that reaches out of the window is remapped there too, which may take it off the device or into
-    // a partition that is not remapped.
+    // The remap may take a partition off the device or into a partition that is not remapped, when the device ends
+    // short of the window's top or the partition reaches out of the window.
     void RequireRemapFits(const QmpPartition& partition) const {
         if (!IsRemapped(partition)) return;
         for (u32 block = partition.start; block < std::min(partition.Blocks().End(), m_dev_blocks); ++block) {

@@ -71,6 +71,7 @@ void BBMgr_MPF_NFC_ECC_BBT::Initialize() {
 
     Select({0, m_dev_blocks}, Selection::Program);
     DeselectGaps();
+    CommitSelection();
     BuildMarkProgram();
 }
 
@@ -126,10 +127,9 @@ void BBMgr_MPF_NFC_ECC_BBT::MapPartition(u32 dut, u32 index) {
     if (main_table < TopBlock()) Post("Mapped socket: %u  BB/PP-table blocks to: %u ", SocketOfDut(dut), main_table);
 }
 
-u32 BBMgr_MPF_NFC_ECC_BBT::GetPreProgBlock(u32 /*index*/, PhysBlocks& phys) {
-    BlockNumTranslate(TopBlock(), phys);
+u32 BBMgr_MPF_NFC_ECC_BBT::GetPreProgBlock(u32 index, PhysBlocks& phys) {
     Post("PreProgram (BB-table) Block # %u ", TopBlock());
-    return TopBlock();
+    return TopTableScheme::GetPreProgBlock(index, phys);
 }
 
 ServedPage BBMgr_MPF_NFC_ECC_BBT::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {

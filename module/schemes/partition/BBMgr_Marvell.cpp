@@ -12,7 +12,8 @@ public:
     ~BBMgr_Marvell() override { dbgprintf("BBMgr_Marvell: dtor\n"); }
 
     void Initialize() override {
-        InitializeKeepingSelection();
+        InitializeTable();
+        DeselectGaps();
         UseMark(SmallPageMarkProgram(*this));
     }
 

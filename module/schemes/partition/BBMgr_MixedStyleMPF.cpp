@@ -110,8 +110,9 @@ void BBMgr_MixedStyleMPF::SizeMap() {
     const u32 blocks_per_page = BbMapTable::BlocksPerPage(*this);
     m_BBTablepagesPerBlock = DivideRoundingUp(m_dev_blocks, blocks_per_page);
     if (const MixedStylePartition* map = m_partitions.FindMap()) {
-        RequireGeometry(BbMapTable::SectorsPerPage(*this) * LinBbtTable::kBlocksPerSector >= blocks_per_page,
-                        "16 spare bytes for every 512 main bytes");
+        const u32 entries_per_page = BbMapTable::SectorsPerPage(*this) * LinBbtTable::kBlocksPerSector;
+        RequireGeometry(entries_per_page >= std::min(blocks_per_page, m_dev_blocks),
+                        "16 spare bytes for every 512 bytes of the bad-block map");
         RequireGeometry(m_BBTablepagesPerBlock <= m_pages_per_block, "blocks that hold the whole bad-block map");
         m_BBTablepages = m_BBTablepagesPerBlock * map->length;
     }
@@ -162,6 +163,9 @@ u32 BBMgr_MixedStyleMPF::Exchanged(u32 logical) const {
 
 void BBMgr_MixedStyleMPF::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
     const u32 source = Exchanged(logical);
+    // A read asks for every block, the padding included.
+    if (m_partitions.FindPartition(source) == nullptr) return phys.fill(kNoBlock);
+
     const MixedStylePartition& partition = PartitionOf(source);
     const u32 block = partition.DeviceBlock(source);
     if (partition.StaysInPlace()) {

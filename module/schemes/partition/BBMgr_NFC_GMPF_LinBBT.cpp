@@ -38,13 +38,6 @@ public:
         return 0;
     }
 
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        m_block_map.Translate(logical, phys);
-        for (u32 dut : kDuts) {
-            if (phys[dut] >= m_dev_blocks && IsInPlay(dut)) RaiseError(ERR_ADDRESS);
-        }
-    }
-
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
         if (blk >= NumBlocksProgGet() || page >= m_pages_per_block) RaiseError(ERR_ADDRESS);
         if (blk < m_bbt_start || page != 0) return BadBlockMgr::PageDataGet(blk, page, info);

@@ -19,6 +19,7 @@ public:
         m_partitions = QmpPartitionTable(*this, {}, count, 0);
         RequireUsedPartition();
         DeselectGaps();
+        CommitSelection();
         BuildMarkProgram();
     }
 
@@ -47,9 +48,14 @@ private:
         UseMark(MarkProgram(*this, kMarkCodes).Test(usual_byte, test).Test(word, test).Take());
     }
 
+    // Start and Length are signed here, and the Length of an unused entry counts too: from block -1.
     BlockRange ProgrammedBlocks(u32 index) const override {
-        const BlockRange data = m_partitions[index].Data();
-        return data.first < m_dev_blocks ? BlockRange{data.first + m_offset_blocks, data.count} : BlockRange{};
+        const auto image_block = [this](std::int64_t block) {
+            return static_cast<u32>(std::clamp<std::int64_t>(block, 0, m_dev_blocks)) + m_offset_blocks;
+        };
+        const std::int64_t start = static_cast<std::int32_t>(m_partitions[index].start);
+        const std::int64_t length = static_cast<std::int32_t>(m_partitions[index].length);
+        return BlockRange::Between(image_block(start), image_block(start + length));
     }
 
     void MapPartition(u32 dut, u32 index) override { MapBySkipping(dut, index, m_offset_blocks); }

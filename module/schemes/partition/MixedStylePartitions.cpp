@@ -51,11 +51,11 @@ bool IsPartitionUsed(const QmpPartition& partition) {
     return partition.IsUsed() && partition.length != 0 && partition.length != kAllOnes;
 }
 
-// A partition may go without an End as long as nothing is counted from it.
+// A partition may go without an End unless its data is counted from there.
 void RequireSound(const BadBlockMgr& scheme, const MixedStylePartition& partition) {
     RequireEndOnDevice(scheme, partition);
     RequireLengthFits(scheme, partition);
-    const bool needs_end = partition.style == MixedStylePartition::kMapSkip || partition.no_padding;
+    const bool needs_end = partition.style == MixedStylePartition::kMapSkip;
     if ((needs_end && partition.end == kNoBlock) || !partition.Data().FitsIn(scheme.m_dev_blocks)) {
         scheme.RaiseError(ERR_CONFIG, "Partition End Address exceeds device size.");
     }

@@ -4,11 +4,16 @@
 
 namespace nandgang {
 
-void QmpScheme::InitializeKeepingSelection(const QmpSettingNames& names) {
+void QmpScheme::InitializeTable(const QmpSettingNames& names) {
     BadBlockMgr::Initialize();
     m_partitions = QmpPartitionTable(*this, names);
     RequireSoundTable();
+}
+
+void QmpScheme::InitializeKeepingSelection(const QmpSettingNames& names) {
+    InitializeTable(names);
     DeselectGaps();
+    CommitSelection();
 }
 
 void QmpScheme::InitializeSelectingData() {
@@ -45,7 +50,6 @@ void QmpScheme::DeselectGaps() const {
         for (u32 index = 0; index < m_partitions.size(); ++index) programmed |= ProgrammedBlocks(index).Contains(block);
         if (!programmed) Deselect({block, 1}, Selection::Program);
     }
-    CommitSelection();
 }
 
 int QmpScheme::BadBlocksReadNotify() {

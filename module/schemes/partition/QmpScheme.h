@@ -22,7 +22,10 @@ public:
 protected:
     static constexpr u32 kMarkCodes = 64;
 
-    // The usual start of Initialize: the base's part, the table, and what lies outside its data deselected.
+    // The base's part of Initialize, and the table read and checked.
+    void InitializeTable(const QmpSettingNames& names = {});
+
+    // The usual start of Initialize: the above, and what lies outside the partitions' data deselected.
     void InitializeKeepingSelection(const QmpSettingNames& names = {});
 
     // The same, but the data is programmed whether the host has selected it or not.
@@ -35,7 +38,7 @@ protected:
     // Error 553 for a mark that reaches beyond the spare area.
     void UseMark(HostArray<u16> program);
 
-    // Deselects every block that no partition's ProgrammedBlocks has.
+    // Deselects every block that no partition's ProgrammedBlocks has, without a commit.
     void DeselectGaps() const;
     virtual BlockRange ProgrammedBlocks(u32 index) const { return m_partitions[index].Data(); }
 

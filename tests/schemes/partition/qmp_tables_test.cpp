@@ -67,15 +67,6 @@ TEST(LinearBbt, ASinglePartitionHasNoTable) {
     EXPECT_THAT(rig.Layout(4, 0, 2), ElementsAre(0, 1, kErased));
 }
 
-TEST(LinearBbt, OnlyADeviceThatIsStillInPlayEndsTheJobWithABlockThatHasNoPlace) {
-    SchemeRig rig(160, QmpSettings({{0, 7, 1}, {2046, 2047, 2}}));
-    EXPECT_FALSE(rig.Socket(4).Socket(3, {2046}).Run());
-    EXPECT_TRUE(rig.Passed(4));
-    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
-    EXPECT_FALSE(rig.ReadBack(4, 9));
-    EXPECT_EQ(rig.ErrorCode(), 40U);
-}
-
 std::vector<Setting> WithTablePartition(u32 device_blocks = 2048) {
     return QmpSettings({{0, 7, 3}, {device_blocks - 8, device_blocks - 1, 2}});
 }
@@ -257,6 +248,36 @@ TEST(MixedStyle, AMapWithADamagedSectorIsNotTrusted) {
     rig.Chip(4).SetByte(4095, 0, 766, 0xFF);
     EXPECT_FALSE(rig.PowerUp());
     EXPECT_TRUE(rig.Logged("BB mark style As error met\n"));
+}
+
+TEST(MixedStyle, ServesAShortSpareAreaAndALastPartitionWithoutEnd) {
+    SchemeRig rig(156, Mixed({{{0, 1, 1}, kMapNone}, {{2, kUnused, 2}, kSkip | kNoPadding}}),
+                  Geometry{64, 64, 2048, 32, 8, 4});
+    ASSERT_TRUE(rig.Socket(4, {2}).Run());
+    EXPECT_EQ(rig.Read(4, 0, 0, 0, 2), Hex("CF FF"));
+    EXPECT_THAT(rig.Layout(4, 2, 4), ElementsAre(kBad, 2, 3));
+
+    EXPECT_TRUE(SchemeRig(156, Mixed({{{0, kUnused, 1}, kSkip | kNoPadding}, {{2, 3, 1}, kSkip}})).EndsInError(553));
+}
+
+TEST(BlocksWithoutAPlace, DoNotEndTheJobOfTheOtherDevices) {
+    for (u32 id : {156, 160}) {
+        SchemeRig rig(id, QmpSettings({{0, 7, 1}, {2046, 2047, 2}}));
+        EXPECT_FALSE(rig.Socket(4).Socket(3, {2046}).SelectAll().Run()) << id;
+        EXPECT_TRUE(rig.Passed(4)) << id;
+        EXPECT_THAT(rig.FailedSockets(), ElementsAre(3)) << id;
+    }
+}
+
+TEST(BlocksWithoutAPlace, AreLeftUnread) {
+    for (u32 id : {156, 160}) {
+        SchemeRig rig(id, QmpSettings({{0, 2, 2}, {4, 7, 2}}));
+        ASSERT_TRUE(rig.Pattern(6).Socket(4, {1, 4}).Run()) << id;
+        ASSERT_TRUE(rig.ReadBack(4, 10)) << id;
+        EXPECT_EQ(rig.ReadBackBlock(1), 1) << id;
+        EXPECT_EQ(rig.ReadBackBlock(3), kErased) << id;
+        EXPECT_EQ(rig.ReadBackPage(5, 1), rig.Page(4, 6, 1)) << id;
+    }
 }
 
 TEST(TableReadBack, ASecondJobFindsTheBadBlocksInTheTablesAlone) {

@@ -168,6 +168,12 @@ TEST(QmpDataOffset, AFullPartitionKeepsItsLastBlocks) {
     EXPECT_THAT(rig.Layout(3, 0, 8), ElementsAre(2, 3, 4, kBad, 6, 7, kBad, 8, kErased));
 }
 
+TEST(QmpDataOffset, TheLengthOfAnUnusedEntryKeepsBlocksSelected) {
+    SchemeRig rig(115, Version21({{0, 7, 1}, {kUnused, kUnused, 4}, {kUnused, kUnused, kUnused}}, kBlockWords));
+    ASSERT_TRUE(rig.Pattern(8).Run());
+    EXPECT_THAT(rig.Layout(4, 0, 3), ElementsAre(1, 2, 3, kErased));
+}
+
 TEST(QmpDataOffset, RefusesUnsoundSettings) {
     EXPECT_TRUE(SchemeRig(115, Version21({}, 0)).EndsInError(553, "Number of Partitions set to 0."));
     EXPECT_TRUE(SchemeRig(115, Version21(kTwoPartitions, 2048)).EndsInError(553, "beginning at a block offset."));
@@ -206,6 +212,14 @@ TEST(QmpXorRemap, APartitionAboveTheWindowSkipsPlainly) {
     SchemeRig rig(86, QmpSettings({{0, 3, 1}, {4096, 4100, 3}}), WithBlocks(kDefaultDevice, 8192));
     ASSERT_TRUE(rig.Pattern(4100).Socket(4, {7, 4097}).Run());
     EXPECT_THAT(rig.Layout(4, 4096, 4100), ElementsAre(4096, kBad, 4097, 4098, kErased));
+}
+
+TEST(QmpXorRemap, ADeviceOfAnOddSizeServesThePartitionsThatStayOnIt) {
+    const Geometry device = WithBlocks(kDefaultDevice, 1536);
+    SchemeRig rig(86, QmpSettings({{512, 515, 1}}), device);
+    ASSERT_TRUE(rig.Pattern(513).Run());
+    EXPECT_THAT(rig.PlacesOf(4, 512), ElementsAre(512 ^ 2016));
+    EXPECT_TRUE(SchemeRig(86, QmpSettings({{511, 515, 1}}), device).EndsInError(553, "exceeds device size."));
 }
 
 TEST(QmpXorRemap, RefusesARemapThatLeavesTheDeviceOrMeetsAnotherPartition) {
