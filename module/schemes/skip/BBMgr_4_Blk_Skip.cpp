@@ -39,9 +39,9 @@ public:
 
     int BadBlocksReadNotify() override {
         m_record_flag = 0;
-        for (u32 dut : kDuts) {
-            m_primary_usable[dut] = IsPrimaryAreaUsable(dut);
-            if (!m_primary_usable[dut]) Post("There are too many bad blocks in Primary Partition Area\n");
+        MapBlocks();
+        for (bool usable : m_primary_usable) {
+            if (!usable) Post("There are too many bad blocks in Primary Partition Area\n");
         }
         return 0;
     }
@@ -87,10 +87,12 @@ private:
         return block - (offset < kGroupBlocks ? offset : block % kGroupBlocks);
     }
 
-    // A run of listed blocks that leaves the area counts whole.
-    bool IsPrimaryAreaUsable(u32 dut) const {
-        const BadBlockList& list = BadBlocks(dut);
-        return list.CountIn({0, list.NextGood(kPrimaryAreaBlocks - 1)}) < kPrimaryAreaBlocks - 1;
+    // Finds the devices whose primary area is usable. A run of listed blocks that leaves the area counts whole.
+    void MapBlocks() {
+        for (u32 dut : kDuts) {
+            const BadBlockList& list = BadBlocks(dut);
+            m_primary_usable[dut] = list.CountIn({0, list.NextGood(kPrimaryAreaBlocks - 1)}) < kPrimaryAreaBlocks - 1;
+        }
     }
 
     // From the table's end to the primary area's.

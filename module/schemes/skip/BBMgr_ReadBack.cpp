@@ -113,9 +113,9 @@ private:
             Post("#%uth ~ #%uth blocks of the chip will located at the same location of the image file.\n",
                  m_window.first, m_window.Last());
         }
-        Post(
-            "\nPlease Note that this BBM may automatically adjust some parameters if you settings had been over "
-            "range!\n");
+        // clang-format off
+        Post("\nPlease Note that this BBM may automatically adjust some parameters if you settings had been over range!\n");
+        // clang-format on
     }
 
     bool m_read_bad_blocks = false;

@@ -203,6 +203,14 @@ TEST(AreaSkip, RefusesADeviceOrSettingThatItWasNotMadeFor) {
     EXPECT_TRUE(SchemeRig(127, {}, kLargePage16).EndsInError(40, "Device with these parameters is not found"));
 }
 
+TEST(AreaSkip, LooksForTheMarkAtSpareByte53OnRequest) {
+    SchemeRig rig(21, {{"Bad Block Marker Offset", 1}});
+    rig.Chip(4).SetByte(1, 0, 2048, 0x00);
+    rig.Chip(4).SetByte(2, 0, 2048 + 53, 0x00);
+    ASSERT_TRUE(rig.Run());
+    EXPECT_THAT(rig.Layout(4, 0, 4), ElementsAre(0, 1, kOther, 2, 3));
+}
+
 TEST(AreaSkip, ErasesTheSparesThatThisSetOfDevicesIsPushedInto) {
     SchemeRig rig(19, kPartitionBytes, Tiny(4096));
     const auto insert_used_device = [&](const Blocks& bad) {
