@@ -26,7 +26,7 @@ private:
     u32 WrittenLpcbBlock() const { return m_mainarea_sz_bytes == kSectorBytes ? kLowerLpcbBlock : kUpperLpcbBlock; }
 
     void PCBBufferGenerate(u32 dut) override {
-        WriteUpcb(dut, kFirstUpcbBlock, ControlBlock(dut, kBottom2nd));
+        WriteUpcb(dut, kFirstUpcbBlock, BlockOf(dut, kSecondUpcbBlock));
         // The format names the device's last block but one, even where that is bad.
         WriteLpcb(dut, WrittenLpcbBlock(), m_dev_blocks - 2, kPiaLockedMapAge);
         WritePartitions(dut, WrittenLpcbBlock());

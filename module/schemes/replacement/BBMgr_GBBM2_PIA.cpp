@@ -19,8 +19,8 @@ public:
 
 private:
     void PCBBufferGenerate(u32 dut) override {
-        WriteUpcb(dut, kFirstUpcbBlock, ControlBlock(dut, kBottom2nd));
-        WriteLpcb(dut, kLpcbBlock, ControlBlock(dut, kTop1st), kPiaLockedMapAge);
+        WriteUpcb(dut, kFirstUpcbBlock, BlockOf(dut, kSecondUpcbBlock));
+        WriteLpcb(dut, kLpcbBlock, BlockOf(dut, kLpcbBlock), kPiaLockedMapAge);
         WritePartitions(dut, kLpcbBlock);
     }
 };

@@ -20,7 +20,7 @@ public:
 
 private:
     void PCBBufferGenerate(u32 dut) override {
-        const u16 nAltPCB = static_cast<u16>(ControlBlock(dut, kBottom2nd));
+        const u16 nAltPCB = static_cast<u16>(BlockOf(dut, kSecondUpcbBlock));
         for (u32 byte = 0; byte < sizeof nAltPCB; ++byte) dbgprintf("nAltPCB=%x\n", nAltPCB);
         Gbbm2UpcbScheme::PCBBufferGenerate(dut);
     }

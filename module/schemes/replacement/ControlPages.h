@@ -21,6 +21,7 @@ public:
     // Error 552 for a device whose pages the format does not know. A format that only lacks a composition for
     // 2048-word pages passes, since such a device can still be erased and read; RequireComposition refuses it.
     void RequireKnownGeometry() const;
+    bool HasComposition() const;
     void RequireComposition() const;
 
     const Composition& Layout() const { return m_form->composition; }
@@ -39,7 +40,6 @@ public:
     ServedPage ServeOver(u32 block, ConstBytes image_page);
 
 private:
-    bool HasComposition() const;
     void Compose(const ControlSectors& sectors, u32 page, Bytes to) const;
     void Place(const Gbbm2Sector& sector, u32 first_slot, u32 copies, Bytes to) const;
 

@@ -32,7 +32,11 @@ void Gbbm2Scheme::WriteUpcb(u32 dut, u32 index, u32 nAltPCB) {
 
 void Gbbm2Scheme::WriteLpcb(u32 dut, u32 index, u32 nAltPCB, u16 map_age) {
     m_pages.Sectors(dut, index).pcb = m_writer.PcbPage(kLpcbSignature, nAltPCB, LpcbLabel());
-    WriteMap(dut, index, Areas().locked, SpareLabel::NoAddress(), map_age);
+    WriteLockedMap(dut, index, map_age);
+}
+
+void Gbbm2Scheme::WriteLockedMap(u32 dut, u32 index, u16 age) {
+    WriteMap(dut, index, Areas().locked, SpareLabel::NoAddress(), age);
 }
 
 void Gbbm2Scheme::WriteMap(u32 dut, u32 index, BlockRange area, SpareLabel label, u16 age) {
@@ -47,9 +51,18 @@ void Gbbm2Scheme::WriteMap(u32 dut, u32 index, BlockRange area, SpareLabel label
     sectors.map_sequel = m_writer.BmsPage(entries.subspan(in_first), m_usRBAStartNo, label, age);
 }
 
+bool Gbbm2Scheme::IsAnyGeneratedBlockSelected() const {
+    for (u32 block = GeneratedBlocks().first; block < GeneratedBlocks().End(); ++block) {
+        if (Host().SectorFlagGet(PROGRAM_LIST, block)) return true;
+    }
+    return false;
+}
+
 ServedPage Gbbm2Scheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
-    // An image must not be programmed when its control blocks cannot follow.
-    if (*Host().CurrentOpGet() == HOST_OP_PROGRAM) m_pages.RequireComposition();
+    // An image must not be programmed when the control blocks that the job asks for cannot follow.
+    if (!m_pages.HasComposition() && *Host().CurrentOpGet() == HOST_OP_PROGRAM && IsAnyGeneratedBlockSelected()) {
+        m_pages.RequireComposition();
+    }
     return LockedAreaScheme::PageDataGet(blk, page, info);
 }
 

@@ -38,6 +38,7 @@ protected:
     // Give generated block `index` its control sector, which names the block `nAltPCB`, and its area's map.
     void WriteUpcb(u32 dut, u32 index, u32 nAltPCB);
     void WriteLpcb(u32 dut, u32 index, u32 nAltPCB, u16 map_age = 1);
+    void WriteLockedMap(u32 dut, u32 index, u16 age);
 
     // The addresses follow the settings, wherever bad blocks have moved the control blocks.
     SpareLabel UpcbLabel() const { return SpareLabel::Address(m_usRBAStartNo * m_pages_per_block); }
@@ -48,6 +49,7 @@ protected:
     ControlPages m_pages;
 
 private:
+    bool IsAnyGeneratedBlockSelected() const;
     void WriteMap(u32 dut, u32 index, BlockRange area, SpareLabel label, u16 age);
 
     const bool m_sequel_continues_map;

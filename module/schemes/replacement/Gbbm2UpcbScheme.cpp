@@ -17,7 +17,7 @@ void Gbbm2UpcbScheme::ReadOwnSettings() {
 
 void Gbbm2UpcbScheme::PCBBufferGenerate(u32 dut) {
     PlainGbbm2Scheme::PCBBufferGenerate(dut);
-    if (m_pages.HasLargePages()) WriteUpcb(dut, kSecondUpcbBlock, ControlBlock(dut, kBottom1st));
+    if (m_pages.HasLargePages()) WriteUpcb(dut, kSecondUpcbBlock, BlockOf(dut, kFirstUpcbBlock));
 }
 
 ServedPage Gbbm2UpcbScheme::GeneratedPageGet(u32 index, u32 page, ImagePageInfo& info) {

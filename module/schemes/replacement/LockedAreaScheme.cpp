@@ -42,8 +42,7 @@ void LockedAreaScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
         TranslateReplacing(HomeBlock(logical), phys);
         return;
     }
-    const ControlPlace place = m_places[GeneratedIndex(logical)];
-    for (u32 dut : kDuts) phys[dut] = ControlBlock(dut, place);
+    for (u32 dut : kDuts) phys[dut] = BlockOf(dut, GeneratedIndex(logical));
 }
 
 ServedPage LockedAreaScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {

@@ -47,6 +47,9 @@ protected:
     BlockRange GeneratedBlocks() const { return {m_usUBABlkAmount, m_generated_count}; }
     u32 ControlBlock(u32 dut, ControlPlace place) const { return m_control_blocks[dut][place]; }
 
+    // Where the `index`-th generated block lies on the device.
+    u32 BlockOf(u32 dut, u32 index) const { return ControlBlock(dut, m_places[index]); }
+
     u32 m_UnlockedAreaStartBlk = 0;
 
 private:

@@ -9,8 +9,8 @@ void PlainGbbm2Scheme::ReadOwnSettings() {
 }
 
 void PlainGbbm2Scheme::PCBBufferGenerate(u32 dut) {
-    WriteUpcb(dut, kFirstUpcbBlock, ControlBlock(dut, kBottom2nd));
-    WriteLpcb(dut, kLpcbBlock, ControlBlock(dut, kTop1st));
+    WriteUpcb(dut, kFirstUpcbBlock, BlockOf(dut, kSecondUpcbBlock));
+    WriteLpcb(dut, kLpcbBlock, BlockOf(dut, kLpcbBlock));
 }
 
 ServedPage PlainGbbm2Scheme::GeneratedPageGet(u32 index, u32 page, ImagePageInfo& info) {

@@ -13,8 +13,8 @@ namespace nandgang {
 namespace {
 
 constexpr Gbbm2Format kFormat{
-    .small_16bit = {SpareForm::Mark, kDoubledSector, true},
-    .large = {SpareForm::MarkAndXsrCode, kFourSectors, true},
+    .small_16bit = {.spare = SpareForm::Mark, .composition = kDoubledSector, .shared_tail = true},
+    .large = {.spare = SpareForm::MarkAndXsrCode, .composition = kFourSectors, .shared_tail = true},
     .sequel_continues_map = true,
 };
 
@@ -109,7 +109,7 @@ void BBMgr_STM_XSR::NoteSpecialRow(const PartInfoEntry& row) {
 
 void BBMgr_STM_XSR::CheckPartitions() const {
     if (m_img_blocks < m_dev_blocks) RaiseError(ERR_CONFIG, "The image must cover the whole device");
-    if (m_usRBABlkAmount < kControlBlocks) RaiseError(ERR_CONFIG, "RBA area needs at least %u blocks", kControlBlocks);
+    RequireReserveOf(kControlBlocks);
     if (XsrStart() == 0 || XsrStart() > m_usRBAStartNo) {
         RaiseError(ERR_CONFIG, "Partition 1 must start above block 0 and not beyond the RBA start");
     }
@@ -159,7 +159,7 @@ void BBMgr_STM_XSR::BMPBufferGenerate(u32 dut) {
         m_blk_map.Set(dut, block, BadBlocks(dut).Replace(block));
     }
     for (u32 index = 0; index < kControlBlocks; ++index) {
-        m_blk_map.Set(dut, m_usRBAStartNo + index, ControlBlock(dut, kGbbm22Places[index]));
+        m_blk_map.Set(dut, m_usRBAStartNo + index, BlockOf(dut, index));
     }
 }
 
@@ -171,14 +171,14 @@ void BBMgr_STM_XSR::MapPartition0(u32 dut) {
 }
 
 void BBMgr_STM_XSR::PCBBufferGenerate(u32 dut) {
-    const auto block_of = [&](u32 index) { return ControlBlock(dut, kGbbm22Places[index]); };
-    WriteUpcb(dut, kFirstUpcb, block_of(kSecondUpcb));
-    WriteLpcb(dut, kFirstLpcb, block_of(kSecondLpcb));
+    WriteUpcb(dut, kFirstUpcb, BlockOf(dut, kSecondUpcb));
+    WriteLpcb(dut, kFirstLpcb, BlockOf(dut, kSecondLpcb));
 
     // The second LPCB supersedes the first: it is younger, and has no page address.
-    WriteLpcb(dut, kSecondLpcb, block_of(kFirstLpcb), kSecondLpcbAge);
     m_pages.Sectors(dut, kSecondLpcb).pcb =
-        m_writer.PcbPage(kLpcbSignature, block_of(kFirstLpcb), SpareLabel::NoAddress(), kSecondLpcbAge);
+        m_writer.PcbPage(kLpcbSignature, BlockOf(dut, kFirstLpcb), SpareLabel::NoAddress(), kSecondLpcbAge);
+    WriteLockedMap(dut, kSecondLpcb, kSecondLpcbAge);
+
     WritePartitionTables(dut);
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 constexpr u32 kPartitions = 3;
 constexpr std::array<u32, kPartitions> kPartitionStartBytes{128 << 10, 32 << 20, 64 << 20};
-constexpr u32 kControlBlocks = kGbbm2Places.size();
+constexpr u32 kControlBlocks = kGbbm2Places.size();  // of each partition
+constexpr u32 kAllControlBlocks = kPartitions * kControlBlocks;
 
 constexpr u32 kPartitionId = 8;
 constexpr u32 kPartitionAttribute = 1;
@@ -66,7 +67,7 @@ private:
 
     std::array<Partition, kPartitions> m_partitions;
     const Gbbm2SectorWriter m_writer{*this, kFormat};
-    ControlPages m_pages{*this, kFormat, kPartitions* kControlBlocks};
+    ControlPages m_pages{*this, kFormat, kAllControlBlocks};
 };
 
 void BBMgrXSR131::Initialize() {
@@ -166,8 +167,8 @@ void BBMgrXSR131::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
         if (partition.Generated().Contains(logical)) {
             phys[dut] = partition.control[dut][kGbbm2Places[logical - partition.reserve.first]];
         } else if (partition.Unused().Contains(logical)) {
-            phys[dut] =
-                BadBlocks(dut).Contains(logical) ? kNoBlock : logical;  // An erase must spare a bad block's mark.
+            // An erase must spare a bad block's mark.
+            phys[dut] = BadBlocks(dut).Contains(logical) ? kNoBlock : logical;
         } else {
             phys[dut] = BadBlocks(dut).Replace(logical);
         }

@@ -27,9 +27,6 @@ protected:
 
     // Writes the first block of each pair.
     void PCBBufferGenerate(u32 dut) override;
-
-    // Where a generated block lies on the device.
-    u32 BlockOf(u32 dut, u32 index) const { return ControlBlock(dut, kGbbm22Places[index]); }
 };
 
 }  // namespace nandgang

@@ -4,7 +4,7 @@ namespace nandgang {
 namespace {
 
 constexpr Gbbm2Format kFormat{
-    .small_16bit = {SpareForm::Mark, kDoubledSector, true},
+    .small_16bit = {.spare = SpareForm::Mark, .composition = kDoubledSector, .shared_tail = true},
     .large = {SpareForm::MarkAndLateCode, kFourSectors},
     .sequel_continues_map = true,
 };

@@ -1,4 +1,6 @@
 // The Symbian layout, found the way its target finds it: from the PIB to the table, and from there to the blocks.
+#include "sim/Programmer.h"
+#include "sim/SimulatedDevice.h"
 #include "support/st_boot.h"
 
 namespace nandgang::test {
@@ -89,6 +91,22 @@ TEST(Symbian, FailsOnlyTheDevicesThatDoNotFit) {
     rig.Set("Partition 4 End", 800).EmptySockets().Socket(4, BlockRun(600, 127)).Socket(3, BlockRun(600, 128)).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
     EXPECT_TRUE(rig.Passed(4));
+}
+
+TEST(Symbian, AnEraseThroughTheSchemeSparesABadBlockBelowThePib) {
+    sim::SimulatedDevice device(kDevice);
+    device.parms.FlagsC |= flags_c::kEraseSchemeBlocksOnly;
+    sim::Job job;
+    job.device = kDevice;
+    job.settings[sim::kSchemeSetting] = kSymbian;
+    for (const Setting& setting : Partitions()) job.settings[setting.name] = setting.value;
+    job.operations = {Operation::Erase};
+    job.sockets = {{.number = 4, .bad_blocks = {1022}}};
+
+    sim::Programmer programmer(job, {.create = [&] { return device.CreateAlgorithm(); }});
+    programmer.Insert(sim::FreshChips(job));
+    ASSERT_TRUE(programmer.RunJob().AllPassed());
+    EXPECT_FALSE(programmer.Chip(4).IsPageErased(1022, 0));
 }
 
 TEST(Symbian, RefusesBadBoundsAndOtherGeometries) {

@@ -287,10 +287,18 @@ TEST(Gbbm2, RefusesPagesItHasNoLayoutForBeforeItProgramsAny) {
     };
     for (const auto& [id, geometry, text] : cases) {
         SchemeRig rig(id, Settings(), geometry);
+        if (id == kEndianSwapped) rig.Select({{0, 3}, {242, 242}});
         EXPECT_TRUE(rig.EndsInError(552, text)) << id;
         EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty()) << id;
     }
+}
+
+TEST(Gbbm2, AJobThatWritesNoControlBlockNeedsNoLayoutForThem) {
     EXPECT_TRUE(SchemeRig(kGbbm2, Settings(), kNarrow2048).ReadBack(4, 2, true));
+
+    SchemeRig image_only(kEndianSwapped, Settings(), kNarrow2048);
+    ASSERT_TRUE(image_only.Socket(4, {2}).Run());
+    EXPECT_THAT(image_only.WrittenBlocks(4), ElementsAre(0, 1, 3, 254));
 }
 
 }  // namespace
