@@ -34,7 +34,7 @@ public:
 
 private:
     u32 EntriesPerPage() const { return m_page_size / kEntryBytes; }
-    PageRange TablePages() override { return {0, (NumBlocksProgGet() + EntriesPerPage() - 1) / EntriesPerPage()}; }
+    PageRange TablePages() override { return {0, DivideRoundingUp(NumBlocksProgGet(), EntriesPerPage())}; }
 
     void PrepareDevice(u32 dut) override {
         if (m_bad_list[dut].Contains(0)) FailForBadMapBlocks(*this, dut);

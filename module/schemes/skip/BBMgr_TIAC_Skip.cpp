@@ -10,10 +10,6 @@ constexpr u32 kFirstTablePage = 9;
 constexpr u32 kTablePages = 2;
 constexpr u32 kSlotBytes = 4;
 
-constexpr u64 DivideRoundingUp(u64 amount, u64 unit) {
-    return amount / unit + (amount % unit != 0 ? 1 : 0);
-}
-
 class BBMgr_TIAC_Skip : public BlockZeroTableScheme {
 public:
     using BlockZeroTableScheme::BlockZeroTableScheme;
@@ -21,9 +17,9 @@ public:
 
     void Initialize() override {
         // The size is taken to be that of the main areas alone.
-        const u64 size = UserDataSize();
-        const u64 with_spares = size + DivideRoundingUp(size, m_page_size) * m_spare_size;
-        m_user_blocks = static_cast<u32>(std::min<u64>(DivideRoundingUp(with_spares, ImageOffset(1)), m_dev_blocks));
+        const auto size = static_cast<u32>(std::min<u64>(UserDataSize(), std::numeric_limits<u32>::max()));
+        const u64 with_spares = size + u64{DivideRoundingUp(size, m_page_size)} * m_spare_size;
+        m_user_blocks = static_cast<u32>((with_spares + ImageOffset(1) - 1) / ImageOffset(1));
         BlockZeroTableScheme::Initialize();
     }
 
