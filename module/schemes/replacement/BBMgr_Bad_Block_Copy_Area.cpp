@@ -16,7 +16,7 @@ public:
     void Initialize() override {
         InitializeWithReserve(kMarginBlocks);
         ReadReserveSettings();
-        CheckAreasFitDevice();
+        CheckAreas();
         m_usUBABlkAmount = m_usRBAStartNo;
         CheckCapacity(m_img_blocks - std::min(m_usRBABlkAmount, m_img_blocks));
     }

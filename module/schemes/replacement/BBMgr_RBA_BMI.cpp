@@ -11,6 +11,7 @@ namespace {
 constexpr u32 kCodedBytes = 4 * kSectorBytes;
 constexpr u32 kFirstCodeInSpare = 8;
 constexpr u32 kSpareBytesUsed = kFirstCodeInSpare + 4 * 3;
+constexpr u32 kSecondMarkWord = 5;
 
 class BBMgr_RBA_BMI : public RbaMapScheme {
 public:
@@ -56,6 +57,19 @@ private:
     void BMPBufferGenerate(u32 dut, Bytes page) override {
         WriteRbaBmpPage(*this, page, RbaBmpPage::Counted, BadBlocks(dut).Entries());
         if (HasLargePages()) SetSpareAreaValues(page);
+
+        // The algorithm would refuse such a page, and with it end the job for the other devices too.
+        if (CarriesBadBlockMark(page) && Setting("Check BB Marker In DataFile", 1) != 0) {
+            std::ranges::fill(page, kErasedByte);
+            if (IsInPlay(dut)) FailForMapRoom(*this, dut);
+        }
+    }
+
+    bool CarriesBadBlockMark(ConstBytes page) const {
+        const auto is_written = [&](u32 spare_word) {
+            return !IsErased(page.subspan(m_mainarea_sz_bytes + spare_word * m_dev_word_size, m_dev_word_size));
+        };
+        return is_written(0) && is_written(kSecondMarkWord);
     }
 
     void SetSpareAreaValues(Bytes page) const {

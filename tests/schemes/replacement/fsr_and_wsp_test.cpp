@@ -90,6 +90,13 @@ TEST(Fsr, LaysItsSectorsOverTheImagesControlBlocksInEitherByteOrder) {
     }
 }
 
+TEST(Fsr, ALockTightPartitionWithoutUnitsLocksNothing) {
+    SchemeRig rig = SchemeRig::FromExample(kFsr);
+    ASSERT_TRUE(rig.Set("Lock Tighten Partitions 0 nNumOfUnits", 0).EmptySockets().Socket(4, {1}).Run());
+    EXPECT_EQ(rig.Read(4, 100, 1, 4, 4), Be16({0xFFFF, 0xFFFF}));
+    EXPECT_EQ(rig.Read(4, 101, 1, 4, 4), Be16({1, 103}));
+}
+
 TEST(Fsr, MovesTheBoundaryWhenAPartIsUsedUp) {
     const struct {
         std::vector<u32> bad_blocks;

@@ -110,6 +110,19 @@ TEST(RbaMap, CountedFormRunsOnIntoTheSecondSectorWithItsCode) {
     EXPECT_EQ(rig.Read(4, 1800, 0, 2048 + 11, 3), Code(last_entry, true));
 }
 
+TEST(RbaMap, CountedFormFillsASmallPageButCoversTheMarkOnlyIfTheJobAllowsIt) {
+    for (const auto& [mark_check, most] : {std::pair{1U, 128U}, {0U, 131U}}) {
+        SCOPED_TRACE(most);
+        SchemeRig rig(67, Areas(1800, 248), {2048, 32, 512, 16, 8, 200});
+        rig.Set(kMarkCheck, mark_check).Socket(4, BlockRun(100, most + 1)).Socket(3, BlockRun(100, most));
+        EXPECT_FALSE(rig.Run());
+        EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
+        EXPECT_TRUE(rig.Logged("Map table is too small"));
+        EXPECT_TRUE(rig.Passed(3)) << rig.ErrorText();
+        EXPECT_EQ(rig.Read(3, 1800, 0, 4 * most, 4), Le16({99 + most, 1802 + most}));
+    }
+}
+
 TEST(RbaMap, ImageStepsOverTheReserveAndABadMapBlockIsReplaced) {
     SchemeRig rig(2, Areas(4, 6, 2));
     ASSERT_TRUE(rig.Select({{0, 3}, {2040, 2041}}).Socket(4, {4, 10}).Run());
@@ -146,7 +159,6 @@ TEST(RbaFamily, ADeviceThatDoesNotFitIsFailedAlone) {
         {38, Areas(5, 6), {8, 9, 12}, {8, 9, 30}, "No free RBA block to replace block 12"},
         {67, Areas(), {2002}, {2003}, "blocks for map table or OS are bad on DUT1"},
         {67, Areas(2040, 8), BlockRun(1, 6), BlockRun(1, 5), "Reserved block array too small, need:6 blocks on DUT1"},
-        {67, Areas(1800, 248), BlockRun(1, 132), BlockRun(1, 131), "Map table is too small for 132 blocks"},
         {40, Areas(2047, 2), {1, 2, 3}, {1, 2}, "To many bad blocks"},
         {40, Areas(2048, 8), {1}, {2045}, "No free RBA block to replace block 1"},
         {40, Areas(4, 8), {1, 2}, {1}, "No free RBA block to replace block 2"},  // block 3 has image data
@@ -171,6 +183,8 @@ TEST(RbaFamily, ADeviceThatDoesNotFitIsFailedAlone) {
 TEST(RbaFamily, BadSettingsEndTheJob) {
     for (u32 id : {2, 17, 20, 38, 67}) {
         EXPECT_TRUE(SchemeRig(id, Areas(2000, 2)).EndsInError(553, "at least 3 blocks")) << id;
+    }
+    for (u32 id : {2, 17, 20, 38, 67, 40, 61, 68, 137}) {
         EXPECT_TRUE(SchemeRig(id, Areas(0, 8)).EndsInError(553, "UBA start block is in RBA area.")) << id;
     }
     for (u32 id : {2, 17, 38, 67, 61, 68, 137}) {
@@ -180,7 +194,6 @@ TEST(RbaFamily, BadSettingsEndTheJob) {
     EXPECT_TRUE(SchemeRig(2, Areas(10, 8, 18)).EndsInError(553, "UBA start block is in RBA area."));
     EXPECT_TRUE(SchemeRig(137, Areas(2000, 0)).EndsInError(553, "RBA area needs at least"));
     EXPECT_TRUE(SchemeRig(40, Areas(2047, 127)).EndsInError(553, "RBA area exceeds max bmi entry."));
-    EXPECT_TRUE(SchemeRig(40, Areas(0, 8)).EndsInError(553, "UBA start block is in RBA area."));
     EXPECT_TRUE(SchemeRig(74, {}, WithBlocks(kSmall8, 1024)).EndsInError(553, "Device Size does not 32MB"));
     EXPECT_TRUE(SchemeRig(67, Areas(), {2048, 32, 1024, 32, 8, 40}).EndsInError(553, "needs pages"));
 }
