@@ -11,8 +11,6 @@ constexpr u32 kSpareBytes = 64;
 // The target sets this many pages at the end of block 0 aside for tables.
 constexpr u32 kTablePages = 24;
 
-constexpr u32 kNoReplacement = 0xFFFF;
-
 class BBMgr_Monahans : public BadBlockMgr {
 public:
     using BadBlockMgr::BadBlockMgr;
@@ -85,36 +83,23 @@ private:
         if (bad_blocks.Count() > m_reserve.count) {
             FailDut(dut, "Found too many bad blocks: %u, on DUT%u, max allowed is %u \n", bad_blocks.Count(),
                     SocketOfDut(dut), m_reserve.count);
-        } else if (!AssignReplacements(bad_blocks)) {
-            FailDut(dut, "The reserved area has too few good blocks on Skt%u", SocketOfDut(dut));
+        }
+        if (!IsInPlay(dut)) {
+            for (BB_LIST_ENTRY& bad : bad_blocks) bad.replacement = bad.block;
+            return;
         }
 
-        if (IsInPlay(dut)) {
-            WriteTable(bad_blocks, table);
-        } else {
-            for (BB_LIST_ENTRY& bad : bad_blocks) bad.replacement = bad.block;
-        }
+        AssignReplacements(bad_blocks);
+        const ByteOrder order = m_dev_word_size == 1 ? ByteOrder::Little : ByteOrder::Big;
+        WriteRelocTable(*this, table, order, bad_blocks.Count(), bad_blocks.Entries());
     }
 
-    // Every bad block takes a reserved block in its turn; false when one that is programmed goes without.
-    bool AssignReplacements(BadBlockList& bad_blocks) {
+    // The target relocates only blocks below the reserved area. Any other bad block is listed with the replacement
+    // 0xFFFF and has no place, as nobody would find its data. The area suffices, having a block for each listed one.
+    void AssignReplacements(BadBlockList& bad_blocks) const {
         ReserveAllocator reserve(bad_blocks, m_reserve);
         for (BB_LIST_ENTRY& bad : bad_blocks) {
-            bad.replacement = reserve.TakeHighest();
-            if (reserve.RanOut() && bad.block < NumBlocksProgGet() && !m_reserve.Contains(bad.block)) return false;
-        }
-        return true;
-    }
-
-    // Bad blocks from the reserved area on are listed without a replacement.
-    void WriteTable(const BadBlockList& bad_blocks, Bytes table) const {
-        const ByteOrder order = m_dev_word_size == 1 ? ByteOrder::Little : ByteOrder::Big;
-        const auto relocated = bad_blocks.EntriesIn({0, m_reserve.first});
-        WriteRelocTable(*this, table, order, bad_blocks.Count(), relocated);
-
-        PageWriter rest(*this, table.subspan(static_cast<u32>(RelocTableBytes(relocated.size()))), order);
-        for (const BB_LIST_ENTRY& bad : bad_blocks.EntriesIn(BlockRange::From(m_reserve.first))) {
-            rest.U16(bad.block).U16(kNoReplacement);
+            bad.replacement = bad.block < m_reserve.first ? reserve.TakeHighest() : kNoBlock;
         }
     }
 

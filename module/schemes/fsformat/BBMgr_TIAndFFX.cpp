@@ -112,12 +112,18 @@ private:
         }
     }
 
-    // A partition's End may lie inside the next partition; its data may not.
+    // A partition's End may lie inside a later partition; its data may not meet that one's.
     bool HoldsItsData(u32 dut, u32 index) const {
         const Partition& partition = m_partitions[index];
-        const u32 end = std::min(partition.Span().End(), m_partitions[index + 1].start);
+        const u32 end = std::min(partition.Span().End(), NextDataStart(index));
         const BlockRange room = BlockRange::Between(partition.start, end);
         return m_bad_list[dut].CountIn(room) + partition.length <= room.count;
+    }
+
+    u32 NextDataStart(u32 index) const {
+        u32 next = index + 1;
+        while (next < kTiPartitions && m_partitions[next].length == 0) ++next;
+        return m_partitions[next].start;
     }
 
     void AddSpareData(Bytes page) const override { PageWriter(*this, page).At(kMarkerOffset).U8(kMarker); }

@@ -281,6 +281,10 @@ TEST(FlashFx, TiImagesSkipIntoTheirPaddings) {
     ASSERT_TRUE(rig.Pattern(56).Select({{51, 55}}).Socket(4, {1}).Run());
     EXPECT_THAT(rig.Layout(4, 51, 55), ElementsAre(kErased, 51, 53, 54, kErased));
     EXPECT_TRUE(rig.Logged("2nd ptn, start at blk #53, total #2 blks\n"));
+
+    ASSERT_TRUE(rig.ReadBack(4, 54));
+    EXPECT_EQ(rig.ReadBackBlock(51), 51);
+    EXPECT_EQ(rig.ReadBackBlock(52), kErased) << "a padding stands for no block of the device";
 }
 
 TEST(FlashFx, TiBootBlocksMayNotRunIntoImage1) {
@@ -306,6 +310,9 @@ TEST(FlashFx, FourTiPartitionsSkipEachOnItsOwn) {
 
     EXPECT_FALSE(rig.Socket(4, {12, 13}).Run());
     EXPECT_EQ(rig.ErrorCode(), 0U) << "the host's \"stop\" after the last socket is no error here";
+
+    EXPECT_TRUE(rig.Set("TI Partition 4 Length", 0).Socket(4, {12, 13}).Run()) << "an empty partition does give room";
+    EXPECT_THAT(rig.Layout(4, 14, 17), ElementsAre(12, 13, 14, kErased));
 }
 
 TEST(FlashFx, SpecialMarksNeedBothWords) {

@@ -92,12 +92,21 @@ TEST(RelocationInBlock0, MonahansTableFollowsTheBusAndKeepsTheRestOfThePage) {
 TEST(RelocationInBlock0, MonahansReservedAreaBelowTheTopGetsNoImageBlocks) {
     SchemeRig rig(kMonahans, {{kReserved, 3}, {kReserveEnd, 2000}});
     rig.Pattern(2001).Select({{5, 5}, {1996, 2000}});
-    rig.Socket(4, {5, 1997, 1999}).Socket(3, {5, 6, 7, 8}).Socket(2, {1998, 1999, 2000}).Run();
+    rig.Socket(4, {5, 1997, 1999}).Socket(3, {5, 6, 7, 8}).Run();
     EXPECT_TRUE(rig.Passed(4));
     EXPECT_THAT(rig.Layout(4, 1996, 2000), ElementsAre(1996, kBad, 5, kBad, 2000));
-    EXPECT_THAT(rig.FailedSockets(), ElementsAre(2, 3));
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
     EXPECT_TRUE(rig.Logged("Found too many bad blocks: 4, on DUT3, max allowed is 3 \n"));
-    EXPECT_TRUE(rig.Logged("too few good blocks on Skt2"));
+}
+
+TEST(RelocationInBlock0, MonahansHasNoPlaceForDataOfABadBlockAboveTheReservedArea) {
+    SchemeRig rig(kMonahans, {{kReserved, 3}, {kReserveEnd, 2000}});
+    rig.Pattern(2001).Select({{0, 0}, {2000, 2001}});
+    rig.Socket(4, {5, 2001}).Socket(3, {2000}).Socket(2, {1998, 1999, 2001}).Run();
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
+    EXPECT_TRUE(rig.Passed(4)) << "the image is blank in block 2001";
+    EXPECT_TRUE(rig.Passed(2)) << "nor does that block need room in the reserved area";
+    EXPECT_EQ(rig.Read(4, 0, kTablePage, 0, 12), Hex("4E52 0200 0500 CF07 D107 FFFF"));
 }
 
 TEST(RelocationInBlock0, RefusedSettingsAndDevices) {
