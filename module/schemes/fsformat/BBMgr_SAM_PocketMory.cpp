@@ -132,7 +132,7 @@ private:
         PlaceToc(context, place);
         PlacePairs(context, place);
         place(m_layout[kContext].start, context_block);
-        if (!PlaceReplacements(context, kLowData, m_layout[kContext].start, place) ||
+        if (!context.ReserveSuffices() || !PlaceReplacements(context, kLowData, m_layout[kContext].start, place) ||
             !PlaceReplacements(context, kHighData, blocks.count, place)) {
             FailForVfsReserve(dut);
         }

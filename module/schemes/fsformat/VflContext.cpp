@@ -87,11 +87,18 @@ bool VflContext::HasRoomForBadBlocks() const {
     return listed <= kListPositions && listed == ListedBelow(kBitmapBlocks);
 }
 
+BlockRange VflContext::Reserve() const {
+    const BlockRange extent = (*m_layout)[kVfsReserve].Extent();
+    return BlockRange::Between(extent.first, std::min(extent.End(), (*m_layout)[kHighData].start));
+}
+
+bool VflContext::ReserveSuffices() const {
+    return ListedBelow((*m_layout)[kHighData].Extent().End()) <= Reserve().count;
+}
+
 u32 VflContext::ReplacementOf(u32 bad_block) const {
-    const PocketMoryLayout::Partition& reserve = (*m_layout)[kVfsReserve];
-    const u32 block = reserve.start + ListedBelow(bad_block);
-    const bool in_reserve = block <= reserve.end && m_layout->UpToNext(kVfsReserve).Contains(block);
-    return in_reserve && !IsBad(block) ? block : kNoBlock;
+    const u32 block = Reserve().first + ListedBelow(bad_block);
+    return Reserve().Contains(block) && !IsBad(block) ? block : kNoBlock;
 }
 
 u32 VflContext::ChosenState() const {

@@ -19,6 +19,10 @@ public:
     // Whether the context can list all the bad blocks.
     bool HasRoomForBadBlocks() const;
 
+    // Whether the VFS reserve is long enough for the bank's own bad blocks. Those that the image leaves unused
+    // count too, since the target goes by the list when it comes to write there.
+    bool ReserveSuffices() const;
+
     // The n-th bad block of the data partitions has the n-th block of the VFS reserve, and no other will do:
     // kNoBlock when that one is bad or the reserve has ended.
     u32 ReplacementOf(u32 bad_block) const;
@@ -40,6 +44,7 @@ private:
     u32 BadIn(BlockRange blocks) const { return m_bad_blocks->CountIn(OnDevice(blocks)); }
     u32 ListedBelow(u32 block) const;
     u32 BadCount() const;
+    BlockRange Reserve() const;
 
     // kStates when no state is good.
     u32 ChosenState() const;

@@ -200,6 +200,14 @@ TEST(BlockMapFormat, ALargeDevicesStatusBytesSpanTwoPages) {
     EXPECT_THAT(Slice(table, 31 * 512 + 240, 272), Each(0));
 }
 
+TEST(BlockMapFormat, AReadEndsWithTheUserBlocks) {
+    SchemeRig rig(62, {}, kBlockMapDevice);
+    ASSERT_TRUE(rig.Pattern(1978).Select({{1977, 1977}}).Socket(4, {1977}).Run());
+    ASSERT_TRUE(rig.ReadBack(4, 2048));
+    EXPECT_EQ(rig.ReadBackBlock(1977), 1977);
+    EXPECT_FALSE(rig.Debugged("invalid block"));
+}
+
 TEST(BlockMapFormat, AMostlyBadReserveStillServes) {
     SchemeRig rig(62, {}, kBlockMapDevice);
     ASSERT_TRUE(rig.Pattern(2048).Select({{1977, 1978}}).Socket(4, BlockRun(1977, 37)).Run());

@@ -125,6 +125,17 @@ TEST(PocketMory, DataInAReplacementsOwnBlockFailsTheDevice) {
     EXPECT_THAT(rig.Layout(4, 508, 509), ElementsAre(1500, 509));
 }
 
+TEST(PocketMory, ABadReserveBlockThatTheImageDoesNotNeedIsLeftToTheBlankCheck) {
+    SchemeRig rig(kPocketMory, Partitions({{"PocketMory 7 Length", 200}}), kDevice);
+    rig.Pattern(701).Patch(508, 0, 0, ByteVector(3 * 128 * 2112, 0xFF)).Select({{150, 150}, {508, 510}, {700, 700}});
+    rig.Socket(4, {150, 501, 510, 700, 1500}).Run();
+    EXPECT_THAT(rig.Verdict(4), HasSubstr("block 510"));
+
+    ASSERT_TRUE(rig.Run({Operation::Erase, Operation::Program, Operation::Verify}));
+    EXPECT_THAT(rig.Layout(4, 508, 510), ElementsAre(150, 700, kBad));
+    EXPECT_EQ(rig.Read(4, 502, 0, 144, 16), Le16({5, 0, 0, 5, 150, 700, 1500, 0}));
+}
+
 TEST(PocketMory, ADeviceThatDoesNotFitFailsAlone) {
     struct Case {
         std::vector<Setting> changes;
@@ -134,11 +145,14 @@ TEST(PocketMory, ADeviceThatDoesNotFitFailsAlone) {
     };
     const std::vector<Setting> two_short_banks = {
         {kOption, 1 << 28}, {"PocketMory 6 End", 509}, {"PocketMory 7 End", 1023}, {"PocketMory 7 Length", 424}};
+    std::vector<Setting> unused_tail = two_short_banks;
+    unused_tail.emplace_back("PocketMory 7 Length", 4);
     const Case cases[] = {
         {{}, BlockRun(2, 8), "Not enough blocks in TOC on DUT3 \n"},
-        {{{"PocketMory 6 End", 509}}, {150, 700}, "Not enough blocks in VFS reserved area on DUT3 \n"},
+        {{{"PocketMory 6 End", 511}}, {150, 700, 701, 702}, "Not enough blocks in VFS reserved area on DUT3 \n"},
         {{}, {150, 510, 700, 1500}, "VFS reserved area"},
         {two_short_banks, BlockRun(1700, 3), "VFS reserved area"},
+        {unused_tail, BlockRun(1700, 3), "VFS reserved area"},
         {two_short_banks, {1024}, "System block is bad, 1024 bad block in socket 3 \n"},
         {{}, {10, 12}, "No good block is left for block 12"},
         {{{"PocketMory 2 Length", 2}}, {2}, "No good block is left for block 3"},
@@ -148,7 +162,7 @@ TEST(PocketMory, ADeviceThatDoesNotFitFailsAlone) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.message);
         SchemeRig rig(kPocketMory, Partitions(test.changes), WithBlocks(kDevice, test.device_blocks));
-        rig.Pattern(14).Socket(4, {150}).Socket(3, test.bad_blocks).PowerUp();
+        rig.Pattern(14).Socket(4, {150, 1700, 1701}).Socket(3, test.bad_blocks).PowerUp();
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
         EXPECT_TRUE(rig.Logged(test.message));
     }
