@@ -1,5 +1,7 @@
 #include "cli/job_file.h"
 
+// The parser's assertions fire on some kinds of bad TOML, such as "[.a]", just before it would report them.
+#define TOML_ASSERT(condition) static_assert(true)
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@ constexpr u32 kMinMainBytes = 512;
 constexpr u32 kMaxMainBytes = 4096;
 constexpr u32 kMinSpareBytes = 16;
 constexpr u32 kMaxSpareBytes = 256;
+constexpr int kMaxLinks = 40;
 
 // A value in the job file, or the place of an absent one, with the key by which a complaint names it.
 class Field {
@@ -29,11 +32,13 @@ public:
     explicit operator bool() const { return m_node != nullptr; }
     const std::string& Key() const { return m_key; }
     bool IsText() const { return m_node->is_string(); }
+    bool IsNumber() const { return m_node->is_integer(); }
 
     [[noreturn]] void Reject(const std::string& reason) const { throw InvalidJob(m_key + ": " + reason); }
 
     Field operator[](std::string_view name) const {
-        const std::string shown = name.find(' ') == name.npos ? std::string(name) : '"' + std::string(name) + '"';
+        const bool bare = !name.empty() && name.find_first_of(" .") == name.npos;
+        const std::string shown = bare ? std::string(name) : '"' + std::string(name) + '"';
         return {Table().get(name), m_key.empty() ? shown : m_key + "." + shown};
     }
 
@@ -80,6 +85,11 @@ private:
     std::string m_key;
 };
 
+bool IsLink(const fs::path& path) {
+    std::error_code absent;
+    return fs::is_symlink(path, absent);
+}
+
 // Resolves the paths in a job, and refuses a file that is named twice under whatever names.
 class JobPaths {
 public:
@@ -89,7 +99,12 @@ public:
     // The file need not exist, but its folder must.
     fs::path Resolve(const Field& field) {
         std::error_code error;
-        const fs::path path = fs::weakly_canonical(m_folder / field.Text(), error);
+        fs::path path = fs::weakly_canonical(m_folder / field.Text(), error);
+        // A link to a file that is yet to be written stays a link.
+        for (int links = 0; !error && IsLink(path); ++links) {
+            if (links == kMaxLinks) field.Reject(field.Text() + " leads through too many links");
+            path = fs::weakly_canonical(path.parent_path() / fs::read_symlink(path), error);
+        }
         if (error) field.Reject(field.Text() + ": " + error.message());
         if (!fs::is_directory(path.parent_path(), error)) field.Reject(path.parent_path().string() + " is no folder");
         if (fs::exists(path, error) && !fs::is_regular_file(path, error)) field.Reject(path.string() + " is no file");
@@ -123,12 +138,12 @@ sim::Geometry ReadDevice(const Field& device) {
     read("main_bytes", geometry.main_bytes, kMinMainBytes, kMaxMainBytes);
     read("spare_bytes", geometry.spare_bytes, kMinSpareBytes, kMaxSpareBytes);
     read("bus_bits", geometry.bus_bits, 8, 16);
+    geometry.max_bad_blocks = std::min(geometry.max_bad_blocks, geometry.blocks - 1);
     read("max_bad_blocks", geometry.max_bad_blocks, 0, geometry.blocks - 1);
 
     if (!std::has_single_bit(geometry.main_bytes)) device["main_bytes"].Reject("must be 512, 1024, 2048 or 4096");
     if (!std::has_single_bit(geometry.bus_bits)) device["bus_bits"].Reject("must be 8 or 16");
     if (geometry.spare_bytes % (geometry.bus_bits / 8) != 0) device["spare_bytes"].Reject("must be whole bus words");
-    if (geometry.max_bad_blocks >= geometry.blocks) device["max_bad_blocks"].Reject("must be given, and below blocks");
     if (geometry.DeviceBytes() > kMaxU32) device["blocks"].Reject("the device must be smaller than 4 GiB");
     return geometry;
 }
@@ -175,6 +190,7 @@ sim::JobSettings ReadSettings(const Field& field) {
     settings[sim::kSchemeSetting] = field[sim::kSchemeSetting].Number(-1, kMaxU32);
     for (const auto& [name, node] : field.Table()) {
         const Field value = field[name.str()];
+        if (!value.IsText() && !value.IsNumber()) value.Reject("must be a whole number or text");
         settings.emplace(name.str(), value.IsText() ? sim::SettingValue(value.Text()) : value.Number(-1, kMaxU32));
     }
     return settings;
@@ -231,13 +247,14 @@ sim::Job ReadJob(const Field& root, JobPaths paths) {
 }
 
 toml::table Parse(const fs::path& path) {
-    std::error_code ignored;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) throw InvalidJob(error ? error.message() : "is no file");
     std::ifstream file(path);
-    if (!file || !fs::is_regular_file(path, ignored)) throw InvalidJob("cannot be read");
+    if (!file) throw InvalidJob("cannot be read");
     try {
         return toml::parse(file);
-    } catch (const toml::parse_error& error) {
-        throw InvalidJob("line " + to_string(error.source().begin.line) + ": " + std::string(error.description()));
+    } catch (const toml::parse_error& fault) {
+        throw InvalidJob("line " + to_string(fault.source().begin.line) + ": " + std::string(fault.description()));
     }
 }
 

@@ -104,9 +104,11 @@ void Image::TakeContentsOf(Image other) {
 void Image::StoreBlock(u32 block, ConstBytes bytes) {
     if (IsErased(bytes)) return;
     if (!m_file) m_file.reset(std::tmpfile());
-    const u32 offset = block * m_geometry.BlockBytes();
-    if (!m_file || pwrite64(fileno(m_file.get()), bytes.data(), bytes.size(), offset) != std::ssize(bytes)) {
-        ThrowFileError("keeping the image that was read");
+    for (u32 offset = block * m_geometry.BlockBytes(); !bytes.empty();) {
+        const ssize_t written = m_file ? pwrite64(fileno(m_file.get()), bytes.data(), bytes.size(), offset) : -1;
+        if (written < 0) ThrowFileError("the temporary file for the image that was read cannot be written");
+        bytes = bytes.subspan(written);
+        offset += static_cast<u32>(written);
     }
     m_block_in_file[block] = true;
 }

@@ -88,8 +88,7 @@ Outcome Programmer::RunJob() {
 }
 
 Outcome Programmer::RunDevices(const std::vector<Operation>& operations) {
-    if (!m_initialized) return GetOutcome();
-    if (PowerUp() && m_host.IsAnySocketLeft() && IdCheck()) {
+    if (m_initialized && PowerUp() && m_host.IsAnySocketLeft() && IdCheck()) {
         for (Operation operation : operations) {
             if (!m_host.IsAnySocketLeft() || Run(operation) != ALG_PASS) break;
         }

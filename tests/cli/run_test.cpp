@@ -85,6 +85,11 @@ TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
     EXPECT_THAT(m_out, EndsWith("socket 4: fail (error 553)\n"));
 }
 
+TEST_F(CommandTest, PowersDownEvenWhenInitializeFails) {
+    EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n[device]\nblocks = 8\n" + kSocket, true), 2);
+    EXPECT_THAT(m_err, AllOf(HasSubstr("StdNand::PowerDown"), Not(HasSubstr("StdNand::PowerUp"))));
+}
+
 TEST_F(CommandTest, PrintsTheDebugChannelWhenAsked) {
     EXPECT_EQ(RunJob(kSkip + SmallDevice() + kSocket, true), 0);
     EXPECT_THAT(m_err, ContainsRegex("Received ptr to ProgAPI.*StdNand::PowerDown.*BadBlockMgr: dtor"));
@@ -111,11 +116,14 @@ TEST_F(CommandTest, RefusesAnInvalidJobInOneLineAndChangesNoFile) {
     Write("image.bin", SampleImage());
     Write("huge.bin", Padded("", kDevice + 1));
     std::filesystem::create_symlink("image.bin", m_folder / "link.bin");
+    std::filesystem::create_symlink("new.nand", m_folder / "link.nand");
     const Files before = AllFiles();
 
     const std::string sound = kSkip + SmallDevice() + kSocket + "file = 'new.nand'\n";
     const std::pair<std::string, std::string> cases[] = {
         {"image = \n" + sound, "line 1"},
+        {sound + "[\n", "line "},
+        {"operations = [}\n" + sound, "line 1"},
         {"imgae = 'image.bin'\n" + sound, "imgae: unknown key"},
         {sound + "bad = [1]\n", "socket[0].bad: unknown key"},
         {kSkip + kSocket + "[device]\npages = 3\n", "device.pages: unknown key"},
@@ -130,7 +138,7 @@ TEST_F(CommandTest, RefusesAnInvalidJobInOneLineAndChangesNoFile) {
         {"[settings]\n" + kSocket, "Bad block handling type"},
         {kSkip + "x = 0x100000000\n" + kSocket, "settings.x"},
         {kSkip + "x = -2\n" + kSocket, "settings.x"},
-        {kSkip + "x = 1.5\n" + kSocket, "settings.x"},
+        {kSkip + "x = 1.5\n" + kSocket, "settings.x: must be a whole number or text"},
         {kSkip, "socket: is missing"},
         {kSkip + "[[socket]]\nnumber = 5\n", "socket[0].number"},
         {sound + kSocket, "socket[1].number"},
@@ -141,12 +149,13 @@ TEST_F(CommandTest, RefusesAnInvalidJobInOneLineAndChangesNoFile) {
         {"image = 'huge.bin'\n" + sound, "image"},
         {"image = '.'\n" + sound, "image"},
         {"image = 'image.bin'\nread_to = 'link.bin'\n" + sound, "read_to"},
+        {"read_to = 'link.nand'\n" + sound, "socket[0].file"},
         {"read_to = 'job.toml'\n" + sound, "read_to"},
         {"read_to = 'nowhere/back.bin'\n" + sound, "read_to"},
         {kSkip + kSocket + "[device]\nbus_bits = 12\n", "device.bus_bits"},
         {kSkip + kSocket + "[device]\nmain_bytes = 2000\n", "device.main_bytes"},
         {kSkip + kSocket + "[device]\nblocks = 65536\n", "device.blocks"},
-        {kSkip + kSocket + "[device]\nblocks = 40\n", "device.max_bad_blocks"},
+        {kSkip + kSocket + "[device]\nblocks = 40\nmax_bad_blocks = 40\n", "device.max_bad_blocks"},
     };
     for (const auto& [job, complaint] : cases) {
         SCOPED_TRACE(job);
