@@ -6,7 +6,8 @@
 //   0-3     checksum of bytes 4-59          20-23   number of this copy of the header
 //   16-19   blocks of the device            24-39   first block of each of four boot-code copies
 // Page 1 has a bit for each block, set for a bad one. Spare bytes 16 c + 8 and 16 c + 9 of both pages hold the code
-// of the page's c-th 528 bytes. On a 16-bit bus the finished page has the bytes of each word exchanged.
+// of the page's c-th 528 bytes. On a 16-bit bus the finished page has the bytes of each word exchanged, those from
+// the image too: a page 0 that has been read from a device is therefore not fit to be an image's.
 #include "bbm/BBMgr_Skip.h"
 #include "bbm/pages.h"
 #include "bbm/registry.h"
@@ -143,7 +144,7 @@ void BBMgr_ICERA::FindAllowance(u32 index) {
     std::optional<u32> next;
     for (u32 other = 0; other < m_fs.size(); ++other) {
         const u32 start = m_fs[other].data.first;
-        if (other == index || !m_fs[other].IsUsed() || start < partition.data.first) continue;
+        if (!m_fs[other].IsUsed() || start <= partition.data.first) continue;
         if (!next || start < m_fs[*next].data.first) next = other;
     }
     partition.bbmax = next ? m_fs[*next].data.first - partition.data.End() : m_max_bad_blocks;

@@ -106,13 +106,14 @@ void BBMgr_ORNAND_TrueFFS::Initialize() {
     for (u32 index = 0; index < m_partitions.size(); ++index) {
         m_part_attr[index] = NumberedSetting("QMP Partition %u Attribute", index + 1);
         RequireInOrder(*this, m_partitions, index);
+        if (m_partitions[index].Data().count > m_dev_blocks)
+            RaiseError(ERR_CONFIG, "Partition Length is invalid value.");
     }
     m_max_partitions = m_partitions.UsedExtent();
     if (m_max_partitions < 2) RaiseError(ERR_CONFIG, "A data partition and the table partition must be in use.");
     if (m_partitions[TablePartition()].end == kNoBlock) {
         RaiseError(ERR_CONFIG, "Partition End Address exceeds device size.");
     }
-    RequireSoundTable();
     RequireSuitableDevice();
     BuildMarkProgram();
 }
@@ -198,12 +199,12 @@ void BBMgr_ORNAND_TrueFFS::UpdateTransferUnits(u32 dut) {
     transfer = std::max(transfer + to_share, shared) - shared;
 }
 
-// The packed partitions have no limit of their own.
+// A partition that is packed, or longer than its place in the image, is limited only by what follows it.
 void BBMgr_ORNAND_TrueFFS::CheckPartition(u32 dut, u32 index) {
-    if (index >= kFirstRecordedPartition && index != TablePartition()) return;
-    if (!m_partitions[index].HoldsDataDespite(BadBlocksIn(dut, index))) {
-        FailForBadBlocks(dut, index, kPartitionFullValue);
-    }
+    const QmpPartition& partition = m_partitions[index];
+    const bool packed = index >= kFirstRecordedPartition && index != TablePartition();
+    if (packed || partition.length > partition.Size()) return;
+    if (!partition.HoldsDataDespite(BadBlocksIn(dut, index))) FailForBadBlocks(dut, index, kPartitionFullValue);
 }
 
 // The device blocks, good and bad, over which the partition's units stretch.

@@ -36,6 +36,7 @@ void BBMgr_SMP_Fixed::Initialize() {
     RequireSoundTable();
     RequireAscendingData();
     DeselectGaps();
+    CommitSelection();
     if (m_page_size <= kLargestMarkedPageWords) UseMark(SmallPageMarkProgram(*this));
 }
 

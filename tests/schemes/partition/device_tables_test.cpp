@@ -184,12 +184,19 @@ TEST(Icera, EachAreaHasItsLimit) {
     EXPECT_TRUE(rig.Logged("bad blocks(2) within FS partition(0) on DUT1, only #1 BB allowed\n"));
 }
 
+TEST(Icera, PartitionsWithTheSameStartAreOne) {
+    SchemeRig rig(152, kTwoFileSystems);
+    rig.Set({{"ICERA: Filesystem 5th Partition Start Block", 19}, {"ICERA: Filesystem 5th Partition Blocks", 2}});
+    ASSERT_TRUE(rig.Pattern(22).Select({{19, 21}}).Socket(4, {19}).Run());
+    EXPECT_THAT(rig.Layout(4, 19, 22), ElementsAre(kBad, 19, 20, kErased));
+}
+
 TEST(Icera, RefusesWhatItCannotServe) {
     const std::pair<Setting, const char*> cases[] = {
         {{"ICERA: Max BB in Header Area", 3}, "Too many BB allowed in header area!"},
         {{"ICERA: Header Copies", 0}, "Too many BB allowed in header area!"},
         {{"ICERA: Filesystem 1st Partition Blocks", 4}, "FS partition settings overlapped!"},
-        {{"ICERA: Filesystem 5th Partition Start Block", 19}, "FS partition settings overlapped!"},
+        {{"ICERA: Filesystem 5th Partition Start Block", 18}, "FS partition settings overlapped!"},
         {{"ICERA: Boot Code Copies", 13}, "Filesystem start block error"},
         {{"ICERA: Boot Code Blocks", 0x40000000}, "Filesystem start block error"},
     };
@@ -296,6 +303,15 @@ TEST(TrueFfs, BlocksBehindAPartitionsUnitsAreNeverProgrammed) {
     EXPECT_FALSE(rig.Select({{5, 5}}).Run()) << "data there would be lost";
 }
 
+TEST(TrueFfs, APartitionMayHaveMoreUnitsThanTheImageHasBlocksForIt) {
+    SchemeRig rig(158);
+    SetUpTrueFfs(rig, kDefaultDevice, {{0, 1, 4}, {10, 19, 4}, {20, 99, 1000}, {100, 2029, 497}, {2030, 2047, 2}});
+    ASSERT_TRUE(rig.Select({{3, 3}, {99, 100}}).Socket(4, {1, 20}).Run());
+    EXPECT_EQ(rig.BlockAt(4, 4), 3);
+    EXPECT_EQ(rig.BlockAt(4, 100), 99);
+    EXPECT_THAT(rig.PlacesOf(4, 100), ElementsAre(1042)) << "behind 1006 + 15 units and a bad block";
+}
+
 TEST(TrueFfs, FailsADeviceThatThePartitionsDoNotFit) {
     const struct {
         std::vector<Setting> changes;
@@ -339,6 +355,7 @@ TEST(TrueFfs, RefusesWhatItCannotServe) {
         {{{0, 2047, 4}}, "must be in use"},
         {{{0, 9, 4}, {}, {2030, 2047, 2}}, "Partition overlap."},
         {{{0, 9, 4}, {9, 2047, 2}}, "Partition overlap."},
+        {{{0, 9, 0xFFFFFFFF}, {10, 2047, 2}}, "Partition Length is invalid value."},
         {{{0, 9, 4}, {10, 2048, 2}}, "Partition End Address exceeds device size."},
         {{{0, 9, 4}, {10, 2047, 2}, {kUnused, 100, 0}}, "Partition Start address exceeds end address."},
         {kTrueFfsPartitions, "a bit for every block", WithBlocks(kSmallPage8, 8192)},

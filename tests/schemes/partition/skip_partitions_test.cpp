@@ -1,6 +1,7 @@
 // The partitioned schemes that write nothing but the image: those with SMP settings, with built-in tables, and
 // with boot code and a file system.
 #include "qmp_settings.h"
+#include "sim/Host.h"
 
 namespace nandgang::test {
 namespace {
@@ -75,6 +76,7 @@ TEST(SmpSchemes, EachPartitionSkipsItsOwnBadBlocksAndTheRestIsDeselected) {
         EXPECT_FALSE(rig.Pattern(11).Socket(4, {1, 2, 4}).Socket(3, {5, 7}).Socket(2, {5, 6, 8}).Run());
         EXPECT_TRUE(rig.Passed(4) && rig.Passed(3) && !rig.Passed(2));
         EXPECT_TRUE(rig.Logged("Not enough blocks in partition 1 on DUT2 \n"));
+        EXPECT_GT(rig.GetHost().Log().selection_commits, 0U);
         EXPECT_THAT(rig.Layout(4, 0, 9), ElementsAre(0, kBad, kBad, 1, kBad, 5, 6, kErased, kErased, kErased));
         EXPECT_THAT(rig.Layout(3, 0, 9), ElementsAre(0, 1, kErased, kErased, kErased, kBad, 5, kBad, 6, kErased));
 
