@@ -7,8 +7,8 @@ namespace {
 
 constexpr std::array<u16, 256> ReflectedTable(u16 polynomial) {
     std::array<u16, 256> table{};
-    for (u16 byte = 0; byte < table.size(); ++byte) {
-        u16 remainder = byte;
+    for (std::size_t byte = 0; byte < table.size(); ++byte) {
+        u16 remainder = static_cast<u16>(byte);
         for (int bit = 0; bit < 8; ++bit) remainder = remainder >> 1 ^ ((remainder & 1) != 0 ? polynomial : 0);
         table[byte] = remainder;
     }

@@ -124,6 +124,7 @@ TEST_F(CommandTest, RefusesAnInvalidJobInOneLineAndChangesNoFile) {
         {"image = \n" + sound, "line 1"},
         {sound + "[\n", "line "},
         {"operations = [}\n" + sound, "line 1"},
+        {"a" + std::string(2000, '.') + "\n" + sound, "line 1: too many dots"},
         {"imgae = 'image.bin'\n" + sound, "imgae: unknown key"},
         {sound + "bad = [1]\n", "socket[0].bad: unknown key"},
         {kSkip + kSocket + "[device]\npages = 3\n", "device.pages: unknown key"},
