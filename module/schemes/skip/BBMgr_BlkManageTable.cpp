@@ -61,14 +61,15 @@ public:
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
         if (!kTableBlocks.Contains(blk)) return BadBlockMgr::PageDataGet(blk, page, info);
 
-        // One copy is enough for a device whose other top block is bad.
-        PageData pages;
+        ServedPage served = page < kTablePages ? m_map_page.Serve() : BadBlockMgr::PageDataGet(blk, page, info);
         for (u32 dut : kDuts) {
             dbgprintf("block table - blk = %u, page = %u\n", blk, page);
-            if (m_bad_list[dut].Contains(blk)) continue;
-            pages[dut] = page < kTablePages ? TablePage(dut, page) : ImagePage(blk, page, info);
+            if (page < kTablePages) WriteTablePage(dut, page);
+
+            // One copy is enough for a device whose other top block is bad.
+            if (m_bad_list[dut].Contains(blk)) WithholdData(served, dut);
         }
-        return ServedPage::PerSocket(pages);
+        return served;
     }
 
 private:
@@ -82,7 +83,7 @@ private:
         for (u32 logical = mapped; logical < kMappedBlocks.count; ++logical) FailForUnmappedBlock(*this, dut, logical);
     }
 
-    Bytes TablePage(u32 dut, u32 page) {
+    void WriteTablePage(u32 dut, u32 page) {
         const Bytes bytes = m_map_page.Fresh(dut);
         PageWriter table(*this, bytes, ByteOrder::Big);
         if (page == 0) table.Text(kSignature).U8(0).U16(m_block_map.Get(dut, kMappedBlocks.Last()) + 1);
@@ -92,7 +93,6 @@ private:
         WriteMtdSpare(*this, bytes);
         table.At(kSectorBytes + kInUseSpareByte).U8(0);
         DebugTablePage(page, bytes);
-        return bytes;
     }
 
     static void DebugTablePage(u32 page, ConstBytes bytes) {

@@ -1,5 +1,5 @@
-// Skipping for an image as large as the device, with the map of all blocks in the first pages of block 0. The map
-// leaves out the blocks that are pushed off the end; there may be 20 of them.
+// Skipping for an image as large as the device, with the map of all blocks in the first pages of block 0. Up to 20
+// blocks may be pushed off a device's end. Its map marks them as absent, and it passes without what they hold.
 #include "bbm/BlockMap.h"
 #include "bbm/registry.h"
 #include "schemes/skip/BlockZeroTableScheme.h"
@@ -32,12 +32,27 @@ public:
         return 0;
     }
 
+    ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
+        ServedPage served = BlockZeroTableScheme::PageDataGet(blk, page, info);
+        for (u32 dut : kDuts) {
+            if (m_block_map.Get(dut, blk) == kNoBlock && WithholdData(served, dut)) ReportDroppedData(dut, blk);
+        }
+        return served;
+    }
+
 private:
     u32 EntriesPerPage() const { return m_page_size / kEntryBytes; }
     PageRange TablePages() override { return {0, DivideRoundingUp(NumBlocksProgGet(), EntriesPerPage())}; }
 
     void PrepareDevice(u32 dut) override {
+        m_drop_reported[dut] = false;
         if (m_bad_list[dut].Contains(0)) FailForBadMapBlocks(*this, dut);
+    }
+
+    void ReportDroppedData(u32 dut, u32 blk) {
+        if (!IsInPlay(dut) || m_drop_reported[dut]) return;
+        m_drop_reported[dut] = true;
+        Post("Image data from block %u on is left out on Skt%u", blk, SocketOfDut(dut));
     }
 
     void MapTableGenerate(u32 dut) {
@@ -58,6 +73,7 @@ private:
     }
 
     BlockMap m_block_map{*this};
+    PerDut<bool> m_drop_reported{};
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ constexpr u32 kPieceBytes = 128;
 constexpr u32 kCodeOffsetInPiece = 124;
 constexpr u32 kBadBlocksOffset = 2 * kPieceBytes;
 
-void SealPiece(PageWriter& page, u32 start) {
+void Store_ECC_Into_Managment_Block(PageWriter& page, u32 start) {
     page.At(start + kCodeOffsetInPiece).Copy(tools_calculate_ecc(page.Sector<kPieceBytes>(start)));
 }
 
@@ -138,9 +138,9 @@ void VoicemateScheme::PrepareDevice(u32 dut) {
 
     PageWriter page(*this, m_management_page.Fresh(dut), ByteOrder::Big);
     WriteZoneSlots(dut, page.Text("Voicemate2"));
-    SealPiece(page, 0);
+    Store_ECC_Into_Managment_Block(page, 0);
     WriteGroupSlots(dut, page);
-    SealPiece(page, kPieceBytes);
+    Store_ECC_Into_Managment_Block(page, kPieceBytes);
     for (const BB_LIST_ENTRY& bad : m_bad_list[dut]) page.U32(AddressOf(bad.block));
 }
 

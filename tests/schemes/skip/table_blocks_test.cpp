@@ -108,6 +108,9 @@ TEST(TopTable, HoldsMarksListAndSerialNumber) {
     EXPECT_EQ(rig.Page(3, 2047, 4), PageWith(kPageBytes, {{0, Hex("BD 00")}}));
     EXPECT_EQ(rig.Page(3, 2047, 5), Overlaid(rig.ImagePage(2047, 5), {{150, Hex("12 34 56 78")}}));
     EXPECT_EQ(rig.Page(3, 2047, 6), rig.ImagePage(2047, 6));
+
+    // The verify after a read takes the serial number that the device has, not the job's.
+    EXPECT_TRUE(rig.Set("SAMSUNG: Serial Data", 1).ReadBack(3, 2048, true));
 }
 
 TEST(EmpFileSystem, CabsStartsAtTheFourthGoodBlockAndChecksTheImagesCodes) {
