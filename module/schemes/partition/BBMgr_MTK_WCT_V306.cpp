@@ -86,7 +86,7 @@ void BBMgr_MTK_WCT_V306::Initialize() {
     m_map_table_offset = SFValueGetPrivate("Map Table Offset");
     if (m_mode != Mode::ExHeader) ReadFileSystemSettings();
     ReadPartitions();
-    CheckCodePartitions();
+    CheckCodePartitions(ListPartition());
 
     if (m_mode == Mode::ExHeader) {
         CheckUImage();

@@ -18,7 +18,7 @@ void MtkFileTransferScheme::Initialize() {
     UseSpareFormat({.version2 = m_format.spare_version2,
                     .large_page = m_page_size == MtkSpareFormat::kLargePageSize,
                     .large_head_sectors = 2});
-    CheckCodePartitions();
+    CheckCodePartitions(kListPartition);
     if (m_format.super_block) FindReservations(kListPartition + 1, EndOfPlainCode(kListPartition + 1));
     SelectBlocks();
 }
@@ -66,8 +66,18 @@ void MtkFileTransferScheme::MapBlocks(u32 dut) {
 void MtkFileTransferScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
     MtkScheme::BlockNumTranslate(logical, phys);
     for (u32 dut : kDuts) {
+        if (GivesWayToReservations(dut, logical)) phys[dut] = kNoBlock;
         if (phys[dut] == kNoBlock) dbgprintf("unused %u blk in %u has called\n", logical, dut);
     }
+}
+
+// The gap before the first reserved partition may run into that partition. Its blocks stay in the map all the
+// same, because a block table names the block past its partition.
+bool MtkFileTransferScheme::GivesWayToReservations(u32 dut, u32 logical) const {
+    if (!HasReservations()) return false;
+    const u32 reserved_start = m_partitions[m_first_reserved].blocks.first;
+    const BlockRange gap = BlockRange::Between(m_partitions[m_first_reserved - 1].blocks.End(), reserved_start);
+    return gap.Contains(logical) && m_block_map.Get(dut, logical) >= m_block_map.Get(dut, reserved_start);
 }
 
 ServedPage MtkFileTransferScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {

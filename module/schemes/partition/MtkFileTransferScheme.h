@@ -35,6 +35,7 @@ private:
     void ReadPartitions();
     void SelectBlocks();
     u32 EndOfPlainCode(u32 first) const;
+    bool GivesWayToReservations(u32 dut, u32 logical) const;
 
     Format m_format;
     std::array<u32, kMtkMaxPartitions> m_part_codeflag{};

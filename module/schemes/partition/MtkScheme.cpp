@@ -19,13 +19,15 @@ BlockRange MtkScheme::ReadPartitionBlocks(u32 number) const {
     return blocks;
 }
 
-void MtkScheme::CheckCodePartitions() {
+void MtkScheme::CheckCodePartitions(u32 list_partition) {
     if (m_code_count == 0) RaiseError(ERR_CONFIG, "Image Error: There is no code partition.");
     u32 end = 0;
-    for (const MtkPartition& partition : CodePartitions()) {
+    for (u32 index = 0; index < m_code_count; ++index) {
+        const MtkPartition& partition = m_partitions[index];
         const BlockRange blocks = partition.blocks;
+        const bool needs_block = index <= list_partition || partition.marked_enfb || partition.max_blocks != 0;
         if (!blocks.FitsIn(m_dev_blocks)) RaiseError(ERR_CONFIG, "Partition Address exceeds device size.");
-        if (blocks.count == 0 || blocks.first < end || blocks.End() > m_fs_start) {
+        if ((needs_block && blocks.count == 0) || blocks.first < end || blocks.End() > m_fs_start) {
             RaiseError(ERR_CONFIG, "Image Error: The partition at block %u is empty or overlaps another.",
                        blocks.first);
         }
@@ -41,7 +43,9 @@ void MtkScheme::FindReservations(u32 first, u32 end) {
 }
 
 void MtkScheme::SelectCodeStarts() const {
-    for (const MtkPartition& partition : CodePartitions()) Select({partition.blocks.first, 1}, Selection::Program);
+    for (const MtkPartition& partition : CodePartitions()) {
+        if (partition.blocks.count != 0) Select({partition.blocks.first, 1}, Selection::Program);
+    }
 }
 
 void MtkScheme::DeselectGapsAfter(u32 first_partition) const {
@@ -119,8 +123,12 @@ void MtkScheme::FailAtFileSystemStart(u32 dut, u32 block) {
 }
 
 void MtkScheme::CheckCodeEndsBeforeFileSystem(u32 dut) {
-    const u32 last = m_block_map.Get(dut, CodePartitions().back().blocks.Last());
-    if (m_fs_area && last != kNoBlock && last >= m_fs_area->first) FailAtFileSystemStart(dut, last);
+    u32 highest = 0;
+    for (const MtkPartition& partition : CodePartitions()) {
+        const u32 last = m_block_map.Get(dut, partition.blocks.Last());
+        if (partition.blocks.count != 0 && last != kNoBlock) highest = std::max(highest, last);
+    }
+    if (m_fs_area && highest >= m_fs_area->first) FailAtFileSystemStart(dut, highest);
 }
 
 // Two blocks meet when a partition outgrows its reservation, or when the image's tables name a block twice.

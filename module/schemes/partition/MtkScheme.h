@@ -29,8 +29,9 @@ protected:
     void UseSpareFormat(const MtkSpareFormat& format);
     BlockRange ReadPartitionBlocks(u32 number) const;
 
-    // Error 553 unless there are code partitions, and they follow each other below the file system.
-    void CheckCodePartitions();
+    // Error 553 unless there are code partitions, and they follow each other below the file system. One may be
+    // empty if it lies behind the list and has neither a block table nor a reservation.
+    void CheckCodePartitions(u32 list_partition);
     std::span<const MtkPartition> CodePartitions() const { return std::span(m_partitions).first(m_code_count); }
     bool IsStartOfCodePartition(u32 blk, u32 index) const {
         return index < m_code_count && blk == m_partitions[index].blocks.first;

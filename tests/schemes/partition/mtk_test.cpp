@@ -181,6 +181,39 @@ TEST(MtkFileTransfer, ReservedLayoutWithTheSecondSpareFormat) {
     EXPECT_EQ(rig.Page(3, 256, 0), SealedVersion2(RegionHead(rig.ImagePage(260, 0), 12), 2, true));
 }
 
+TEST(MtkFileTransfer, TheGapBeforeTheFirstReservationGivesWayToIt) {
+    // Image blocks 2 and 3 fill the reservation of the super block, until a bad block pushes them out of it.
+    SchemeRig rig(157, FileTransfer({{0, 1, 1}, {1, 1, 1, 0, 3}, {4, 1, 1, 0, 2}}, 0));
+    rig.Pattern(3).Patch(4, 0, 0, Ascii("code")).Select({{0, 4}}).Socket(4).Socket(3, {2});
+    ASSERT_TRUE(rig.Run());
+    EXPECT_THAT(rig.Layout(4, 2, 4), ElementsAre(2, kErased, 4));
+    EXPECT_THAT(rig.Layout(3, 2, 4), ElementsAre(kBad, 2, 4));
+
+    rig.Pattern(4).Socket(4).Socket(3, {2}).Run({Operation::Program});
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
+    EXPECT_THAT(rig.Layout(4, 2, 4), ElementsAre(2, 3, 4));
+}
+
+TEST(MtkFileTransfer, AnEmptyPartitionIsListedUnlessItNeedsABlock) {
+    SchemeRig rig(99, FileTransfer({{0, 1, 1}, {1, 1, 1}, {2, 0, 1}, {2, 2, 1}}));
+    ASSERT_TRUE(rig.Socket(4, {2}).Run());
+    EXPECT_EQ(rig.Page(4, 1, 63), Sealed(ListPage(rig.ImagePage(1, 63), {1, 3, 3}, Le16({3}))));
+    EXPECT_THAT(rig.Layout(4, 3, 4), ElementsAre(2, 3));
+
+    EXPECT_TRUE(rig.Set(Name(3, "MFlag"), 1).EndsInError(553, "block 2 is empty"));
+    EXPECT_TRUE(rig.Set(Name(2, "Size"), 0).EndsInError(553, "block 1 is empty"));
+}
+
+TEST(MtkFileTransfer, AnyPartitionThatReachesTheFileSystemFailsTheDevice) {
+    // A CodeFlag of 2 leaves the last partition without a place.
+    const std::vector<Partition> partitions{{0, 1, 1}, {1, 1, 1}, {2, 1, 1, 0, 253},
+                                            {3, 1, 1}, {4, 1, 2}, {256, 256, 0}};
+    SchemeRig rig(157, FileTransfer(partitions, 0));
+    rig.Socket(4).Socket(3, {1, 2}).PowerUp();
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
+    EXPECT_TRUE(rig.Logged("FS Image start after 256, on DUT3, currently 257 \n"));
+}
+
 TEST(MtkFileTransfer, TheSpacePageGoesOnBehindItsSlot) {
     std::vector<Partition> partitions;
     for (u32 block = 0; block < 13; ++block) partitions.push_back({block, 1, 1});
@@ -349,7 +382,9 @@ TEST(MtkV306, Fmd5FailsDevicesThatExhaustTheTableOrAPool) {
 }
 
 TEST(MtkV306, Fmd5InOtherModesWritesNeitherHeadsNorMappingTables) {
-    SchemeRig rig(185, V306(5, 3, kFmd4, 10));
+    std::vector<Partition> partitions = kFmd4;
+    partitions.push_back({10, 0});  // empty, so it must not select the block that describes the first segment
+    SchemeRig rig(185, V306(5, 3, partitions, 10));
     ASSERT_TRUE(WithSegments(rig).Patch(0, 0, 2044, Le32({8})).Socket(4, {256}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 2, 3, 4, 13, 14, 257, 258, 262, 300, 301, 306));
     EXPECT_EQ(rig.BlockAt(4, 262), 11);
