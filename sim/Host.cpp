@@ -154,7 +154,7 @@ void Host::ImageBufferGet(ImagePageInfo* info) {
 }
 
 u32 Host::ImageDataGet(u32 offset, u8** buffer, u32 length) {
-    return m_image.Copy(offset, {*buffer, length});
+    return m_image.Copy(offset, {*buffer, length - std::min(length, m_script.withheld_image_bytes)});
 }
 
 void Host::ImagePageNext(ImagePageInfo* info) {

@@ -35,6 +35,7 @@ struct HostScript {
     std::optional<u32> stop_after;     // that many stop queries are answered "go on", and the rest "stop"
     std::optional<u8> failure_answer;  // in place of "go on while a socket is left"
     bool pins_exist = true;
+    u32 withheld_image_bytes = 0;  // ImageDataGet answers with so many fewer than it is asked for
     bool trace_calls = false;
     std::function<void(std::string_view)> on_event;
 };

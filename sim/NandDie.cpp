@@ -125,6 +125,7 @@ bool NandDie::FollowOtpEntry(u8 command) {
 }
 
 void NandDie::Reset() {
+    if (m_in_otp && m_phase == Phase::Idle && IsBusy()) m_chip->RecordMisuse("a reset that cuts an OTP program short");
     BeginSetup(Phase::Idle);
     m_polls_left = m_chip->Model().busy_polls;
     m_stuck = false;

@@ -4,6 +4,7 @@
 #include "bbm/registry.h"
 #include "sim/Programmer.h"
 #include "support/SchemeRig.h"
+#include "support/bare_scheme.h"
 
 namespace nandgang::test {
 namespace {
@@ -174,6 +175,26 @@ TEST(Registry, LosesWhatComesAfterItIsFull) {
     EXPECT_TRUE(rig.Debugged("Over range while iNumBBQEntries = #256\n"));
     EXPECT_TRUE(rig.PowerUp());
     EXPECT_TRUE(rig.Debugged("Error querying BadBlocking Scheme\n"));
+}
+
+TEST(ShortImage, IsRefusedByTheSchemesWhoseTablesLieAtItsEnd) {
+    const struct {
+        u32 id;
+        u32 missing_blocks;
+        const char* text;
+    } cases[] = {
+        {81, 1, "must cover the whole device"},
+        {143, 1, "must cover the whole device"},
+        {145, 13, "ends before its control blocks"},  // the example's last 12 blocks stand for the reserve
+        {148, 1, "ends before its table blocks"},
+    };
+    for (const auto& test : cases) {
+        SchemeRig rig = SchemeRig::FromExample(test.id);
+        EXPECT_NO_THROW(BareScheme(rig, test.missing_blocks - 1)) << test.id;
+        const sim::ErrorReport report = ErrorOf([&] { BareScheme(rig, test.missing_blocks); });
+        EXPECT_EQ(report.code, ERR_CONFIG) << test.id;
+        EXPECT_THAT(report.text, HasSubstr(test.text));
+    }
 }
 
 }  // namespace

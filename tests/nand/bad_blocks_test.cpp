@@ -321,7 +321,7 @@ TEST(ZeroFill, CoversTheMarkPagesOfBadBlocksOnTheirOwnDeviceAndDie) {
 }
 
 // Declares block 2 bad on DUTs 1 and 2, and a block that the device does not have on DUT 1.
-template <MARK_BAD_E kAnswer>
+template <MARK_BAD_E kAnswer, int kMarkPages = 3>
 class MarkingScheme : public SkipScheme {
 public:
     using SkipScheme::SkipScheme;
@@ -332,7 +332,7 @@ public:
         counts = {0, 2, 1, 0};
         lists.fill(kBlocks.data());
         mark_page[m_page_size] = 0x0F;
-        mark_pages = 3;
+        mark_pages = kMarkPages;
         return kAnswer;
     }
 };
@@ -349,6 +349,13 @@ TEST(NewBadBlocks, AreSkippedAndMarkedWhereTheyHaveNoMarkYet) {
     EXPECT_EQ(rig.Chip(1).ProgramCount(2), 3U);
     EXPECT_EQ(rig.Chip(2).ProgramCount(2), 0U);
     EXPECT_TRUE(rig.Holds(0, 2, 2) && rig.Holds(1, 3, 2) && rig.Holds(2, 3, 2));
+}
+
+TEST(NewBadBlocks, AreMarkedNoFurtherThanTheirLastPage) {
+    NandRig rig;
+    ASSERT_TRUE((rig.Use<MarkingScheme<MARK_BAD_WRITE, kTinyDevice.pages_per_block + 1>>().Run()));
+    EXPECT_EQ(rig.Chip(1).ProgramCount(2), kTinyDevice.pages_per_block);
+    EXPECT_TRUE(rig.Holds(1, 3, 2));
 }
 
 TEST(NewBadBlocks, MayBeRecordedWithoutAMark) {

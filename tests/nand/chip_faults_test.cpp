@@ -210,6 +210,17 @@ TEST_P(ChipFaults, ASocketThatSitsOutAPageStillAnswersForThePageBefore) {
     EXPECT_THAT(rig.Host().Log().calls, Contains("SocketStateSet 1 3").Times(5));
 }
 
+TEST_P(ChipFaults, ASocketWhoseBlockIsOnAnotherDieStaysOffAfterAPageThatOthersSitOut) {
+    NandRig rig(GetParam());
+    rig.job.program_blocks = {{2, 2}};
+    rig.TwoDies().Use<AlternatingScheme>().Chip(3).MarkFactoryBad(1);
+    ASSERT_TRUE(rig.Run());
+    EXPECT_THAT(rig.WrittenBlocks(0), ElementsAre(2));
+    EXPECT_THAT(rig.WrittenBlocks(3), ElementsAre(1, 3));
+    EXPECT_EQ(rig.Page(1, 2, 6), rig.ImagePage(2, 6));
+    EXPECT_EQ(rig.Page(3, 3, 6), rig.ImagePage(2, 6));
+}
+
 TEST_P(ChipFaults, AStopForASharedPageSurvivesThePerSocketPageAfterIt) {
     NandRig rig(GetParam());
     rig.Use<AlternatingScheme>().Chip(1).FlipBits(1, 2, 0, 0x01);
@@ -277,6 +288,14 @@ TEST_P(ChipFaults, VerifyLevelSparesPagesOnlyOnTheEngine) {
     rig.Set("Verify Level", 50).Run();
     EXPECT_THAT(rig.Verdicts(),
                 ElementsAre("verify 1/3", GetParam() == Path::Engine ? "pass" : "verify 1/4", "pass", "pass"));
+}
+
+TEST(VerifyLevel, ThatComesToLessThanAPageStillComparesOne) {
+    NandRig rig(Path::Engine);
+    rig.Chip(0).FlipBits(1, 0, 0, 0x01);
+    rig.Chip(1).SetByte(2, 0, 0, 0x00);
+    rig.Set("Verify Level", 10).Run({Operation::BlankCheck, Operation::Program, Operation::Verify});
+    EXPECT_THAT(rig.Verdicts(), ElementsAre("verify 1/0", "blank 2/0", "pass", "pass"));
 }
 
 TEST_P(ChipFaults, TheHostsStopRequestAbortsEveryOperation) {

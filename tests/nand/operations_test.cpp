@@ -312,6 +312,7 @@ TEST_P(Operations, APageThatWasFreeIsProgrammedOnceTheImageHasDataInIt) {
 }
 
 // Wants one image block first, a different one for each set of devices, and then a table in block 14 or 15.
+// It has no count before it has seen devices.
 class PreProgramScheme : public SkipScheme {
 public:
     using SkipScheme::SkipScheme;
@@ -321,7 +322,7 @@ public:
         ++m_image_block;
         for (u32 dut : kDuts) m_table.Fresh(dut)[0] = static_cast<u8>(0xA0 + dut);
     }
-    u32 GetNumBlocksPreProg() override { return 2; }
+    u32 GetNumBlocksPreProg() override { return m_image_block == 0 ? 0 : 2; }
 
     u32 GetPreProgBlock(u32 index, PhysBlocks& phys) override {
         if (index == 0) BlockNumTranslate(m_image_block, phys);
@@ -383,6 +384,20 @@ TEST_P(Operations, APreProgrammedBlockThatTheHostHasNotSelectedIsLeftOut) {
     EXPECT_THAT(rig.WrittenBlocks(0), ElementsAre(0, 14));
 }
 
+TEST(PreProgram, ThatIsStoppedLeavesItsBlockSelected) {
+    NandRig rig;
+    rig.Use<PreProgramScheme>().PowerUp();
+    rig.Host().Script().stop_after = 0;
+    EXPECT_EQ(rig.Programmer().Run(Operation::Program), ALG_ABORTED);
+    EXPECT_TRUE(rig.Host().SectorFlagGet(PROGRAM_LIST, 1));
+}
+
+TEST(PreProgram, RefusesABlockThatArrivesShort) {
+    NandRig rig;
+    rig.Use<PreProgramScheme>().Host().Script().withheld_image_bytes = 1;
+    EXPECT_TRUE(rig.EndsInError(552, "ImageBufGet Failed"));
+}
+
 // Host sector 14, which lies beyond the scheme's blocks, is 100 words at column 4 of page 3 of the OTP area.
 struct OtpRig : NandRig {
     static constexpr u32 kSector = 14;
@@ -435,6 +450,14 @@ TEST_P(Operations, OtpSectorsAreProgrammedVerifiedAndRead) {
         read_back.resize(geometry.PageBytes(), 0xFF);
         EXPECT_EQ(rig.ImagePage(OtpRig::kSector, 0), read_back);
     }
+}
+
+TEST(Otp, ASectorThatOverrunsTheImageBufferIsAnError) {
+    OtpRig rig(Path::Cycles, kTinyDevice);
+    rig.device.sectors[OtpRig::kSector].SectorEnd = kTinyDevice.blocks * kTinyDevice.BlockBytes();
+    rig.job.operations = {Operation::Program};
+    EXPECT_TRUE(rig.EndsInError(40, "OTP sector 14 lies outside the image buffer"));
+    EXPECT_EQ(rig.OtpPage(0), rig.Filled(0xFF));
 }
 
 TEST(Otp, AnUnselectedSectorIsBlankCheckedOnlyWhenForced) {

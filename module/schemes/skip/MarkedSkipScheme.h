@@ -22,6 +22,7 @@ protected:
         program.Test(0, test).Test(5, test);
         if (offset != length - 1) program.Test(offset, test);
         m_special_bbmark = program.Take();
+        RequireMarkInSpareArea(*this, m_special_bbmark);
     }
 };
 

@@ -1,6 +1,7 @@
 // The two schemes that lay their tables over the image's own control blocks: FSR and WSP.
 #include "ecc/mtk_ecc.h"
 #include "support/SchemeRig.h"
+#include "support/bare_scheme.h"
 
 namespace nandgang::test {
 namespace {
@@ -124,6 +125,19 @@ TEST(Fsr, MovesTheBoundaryWhenAPartIsUsedUp) {
     EXPECT_EQ(rig.Read(4, 55, 0, 8, 2), Be16({10}));
 }
 
+TEST(Fsr, TellsTheLastSlcBlockOfEachDieAfterTheMoves) {
+    SchemeRig rig = SchemeRig::FromExample(kFsr);
+    const auto scheme = BareScheme(rig);
+    scheme->NewDevicesNotify();
+    for (u32 block : {1, 2, 3, 106}) scheme->ReportBadBlock(DutBit(0), block);
+    for (u32 block : BlockRun(kDieBlocks + 200, 8)) scheme->ReportBadBlock(DutBit(1), block);
+    ASSERT_EQ(scheme->BadBlocksReadNotify(), 0);
+
+    std::array<u32, 32> values{};
+    EXPECT_EQ(scheme->GetPIValue(values.data(), 2), 1);
+    EXPECT_THAT(std::span(values).first(11), ElementsAre(107, 106, 0, 0, 0, 0, 0, 0, 106, 105, 0));
+}
+
 TEST(Fsr, FailsADeviceThatOutgrowsAPartOfItsReserveOrItsMap) {
     SchemeRig rig = SchemeRig::FromExample(kFsr);
     rig.Socket(1, BlockRun(1, 5)).Socket(2, BlockRun(400, 9)).Socket(3, BlockRun(107, 9));
@@ -167,6 +181,7 @@ TEST(Fsr, RefusesWhatItCannotLayOut) {
         {{{"Number Of Dies in Device", 0}}, 553, "must be 1 to 2"},
         {{{"Number Of Dies in Device", 3}}, 553, "must be 1 to 2"},
         {{{"Partitions Num", 0}}, 553, "must be 1 to 50"},
+        {{{"Partitions Num", 51}}, 553, "must be 1 to 50"},
         {{{"Partitions Num", 2}}, 553, "Missing parameter: Partition 1 nAttr"},
         {{{"Lock Tighten Partitions Num", 17}}, 553, "must be 0 to 16"},
         {{{kMlcReserved, 13}}, 553, "More MLC reserved blocks"},
@@ -184,6 +199,14 @@ TEST(Fsr, RefusesWhatItCannotLayOut) {
     SchemeRig rig = SchemeRig::FromExample(kFsr);
     rig.EditJob().device = kDefaultDevice;
     EXPECT_TRUE(rig.EmptySockets().Socket(4).EndsInError(552, "Not defined spare area."));
+}
+
+TEST(Fsr, TakesNoMoreReserveThanItsBitmapHolds) {
+    SchemeRig rig = SchemeRig::FromExample(kFsr);
+    rig.EditJob().device = Geometry{8192, 4, 4096, 128, 16, 12};
+    rig.EmptySockets().Socket(4).Set("Number Of Dies in Device", 1);
+    EXPECT_TRUE(rig.Set({{kReserved, 4092}, {kMlcReserved, 4088}}).PowerUp());
+    EXPECT_TRUE(rig.Set({{kReserved, 4093}, {kMlcReserved, 4089}}).EndsInError(553, "at most 4096 blocks"));
 }
 
 constexpr u32 kWsp = 148;

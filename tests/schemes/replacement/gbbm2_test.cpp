@@ -1,5 +1,6 @@
 // The schemes of the GBBM2 format, and what GBBM 2.2 shares with them.
 #include "support/gbbm2.h"
+#include "sim/Host.h"
 
 namespace nandgang::test::gbbm2 {
 namespace {
@@ -151,6 +152,15 @@ TEST(Gbbm2Upcb, TakesTheLpcbFromTheImagesLastBlockAndReadsItBackThere) {
         ASSERT_TRUE(rig.Image({}).ReadBack(4, 256, true));
         EXPECT_EQ(rig.ReadBackPage(location == 1 ? 255 : 242, 0), rig.Page(4, 254, 0));
         EXPECT_TRUE(IsErased(rig.ReadBackPage(location == 1 ? 242 : 255, 0)));
+    }
+}
+
+TEST(Gbbm2Upcb, RefusesAnLpcbPageThatArrivesShort) {
+    for (u32 id : {kUpcb, kEndianSwapped}) {
+        SchemeRig rig(id, Settings(), kWide2048);
+        ASSERT_TRUE(rig.Set(kLocation, 1).Select({{240, 242}}).Run()) << id;
+        rig.GetHost().Script().withheld_image_bytes = 1;
+        EXPECT_TRUE(rig.Socket(4).EndsInError(40)) << id;
     }
 }
 

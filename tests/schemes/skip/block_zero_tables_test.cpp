@@ -215,5 +215,14 @@ TEST(BadBlockListPage, CountIsPatchedInAndTheListFollows) {
     EXPECT_TRUE(SchemeRig(101, {{"BB: max allowed", 257}}, kSmallPage8).EndsInError(553, "locations needed!!"));
 }
 
+TEST(BadBlockListPage, FollowsAnImageThatAReadHasChanged) {
+    SchemeRig rig(101, {}, WithBlocks(kSmallPage8, 256));
+    ASSERT_TRUE(rig.Run());
+    rig.Chip(4).SetByte(0, 0, 0, 0x42);
+    ASSERT_TRUE(rig.Run({Operation::Read}));
+    ASSERT_TRUE(rig.Socket(4).Run());
+    EXPECT_EQ(rig.Read(4, 0, 0, 0, 1), Hex("42"));
+}
+
 }  // namespace
 }  // namespace nandgang::test

@@ -58,6 +58,8 @@ TEST(SpecialMarks, MakeABlockBadOnlyWhenEveryTestedPlaceIsMarked) {
         {60, MarkAt(10), kDefaultDevice, {0, 5, 10}, {0, 5}},
         {60, MarkAt(31), kDefaultDevice, {0, 5}, {0, 31}},
         {60, MarkAt(2), kSmallPage8, {0, 2, 5}, {2, 5}},
+        {60, MarkAt(15), kSmallPage8, {0, 5, 15}, {0, 5}},
+        {60, MarkAt(31), kSmallPage8, {0, 5}, {0, 15}},
         {60, MarkAt(7, 0), kLargePage16, {0, 11, 14}, {0, 11}},
         {60, MarkAt(7, 1), kLargePage16, {1, 11, 15}, {0, 10, 14}},
         {60, MarkAt(7, 2), kLargePage16, {0, 10, 14}, {1, 11, 15}},
@@ -93,6 +95,7 @@ TEST(SpecialMarks, FindNothingWithAnUnknownMask) {
 TEST(SpecialMarks, RefuseWhatTheyCannotTest) {
     EXPECT_TRUE(SchemeRig(60).EndsInError(553, "Missing parameter: Bad Block Marker Offset"));
     EXPECT_TRUE(SchemeRig(60, MarkAt(32)).EndsInError(553, "offset 32"));
+    EXPECT_TRUE(SchemeRig(60, MarkAt(16), kSmallPage8).EndsInError(553, "offset 16 lies beyond the spare area"));
     EXPECT_TRUE(SchemeRig(144, MarkAt(64)).EndsInError(553, "bad block mark offset is over a spare size"));
     EXPECT_TRUE(SchemeRig(150, {}, kLargePage16).EndsInError(553, "niether 16 nor 8"));
 }
