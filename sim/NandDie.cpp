@@ -102,7 +102,8 @@ u16 NandDie::ReadData() {
 }
 
 bool NandDie::WaitUntilReady() {
-    m_polls_left = 0;
+    // An OTP program outlasts the short delay that follows it, so only polling sees it through.
+    if (!IsProgrammingOtp()) m_polls_left = 0;
     return !IsBusy();
 }
 
@@ -125,7 +126,7 @@ bool NandDie::FollowOtpEntry(u8 command) {
 }
 
 void NandDie::Reset() {
-    if (m_in_otp && m_phase == Phase::Idle && IsBusy()) m_chip->RecordMisuse("a reset that cuts an OTP program short");
+    if (IsProgrammingOtp()) m_chip->RecordMisuse("a reset that cuts an OTP program short");
     BeginSetup(Phase::Idle);
     m_polls_left = m_chip->Model().busy_polls;
     m_stuck = false;

@@ -70,6 +70,7 @@ private:
 
     bool IsStuck() const { return m_stuck || m_hung; }
     bool IsBusy() const { return m_polls_left != 0 || IsStuck(); }
+    bool IsProgrammingOtp() const { return m_in_otp && m_phase == Phase::Idle && IsBusy(); }
     bool RefuseWhileBusy(const char* what);
     bool FollowOtpEntry(u8 command);
 
