@@ -12,7 +12,7 @@ MAY_BE_UNDEFINED = re.compile(
     r"nandgang::os::.*"
     r"|operator (new|delete).*|__cxa_\w+|__gxx_personality_v0|_Unwind_Resume|__dso_handle|__dynamic_cast"
     r"|vtable for __cxxabiv1::.*|std::terminate\(\)|std::__throw_\w+\(.*\)"
-    r"|(typeinfo for )?std::(exception|bad_alloc|out_of_range)(::.*)?"
+    r"|(typeinfo for )?std::(exception|bad_alloc)(::.*)?"
     r"|__(u?div|u?mod|ashl|ashr|lshr)di3|__(popcount|parity|bswap|ctz|clz)[sd]i2"
     r"|mem(chr|cmp|cpy|move|set)|str(chr|cmp|len|ncmp|ncpy|nlen|tou?ll?)|v?snprintf|abort"
 )

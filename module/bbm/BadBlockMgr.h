@@ -13,6 +13,7 @@
 
 #include "bbm/BadBlockList.h"
 #include "platform/os.h"
+#include "platform/page_sizes.h"
 
 namespace nandgang {
 
@@ -179,8 +180,16 @@ public:
     [[noreturn, gnu::format(printf, 3, 4)]] void RaiseError(ErrorAt at, const char* format, ...) const;
     ErrorAt UnderOwnName(ErrorAt at) const;
 
+    bool HasSmallPages() const { return m_page_size <= kSmallPageWords; }
+    // Whether a page has room for so many sectors, each with its spare bytes.
+    bool PageHoldsSectors(u32 sectors) const {
+        return m_mainarea_sz_bytes >= sectors * kSectorBytes && m_spare_sz_bytes >= sectors * kSectorSpareBytes;
+    }
+
     // Refuses a device that the scheme's format was not made for; `needs` says what it takes.
     void RequireGeometry(bool suitable, const char* needs, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
+    // Error 553 unless a page has room for a sector and for the 16 spare bytes that go with one.
+    void RequireSectorWithSpare(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireImageFitsDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireLargePageSpare(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
 

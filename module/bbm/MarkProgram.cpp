@@ -34,7 +34,6 @@ HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme) {
 }
 
 HostArray<u16> PartitionMarkProgram(const BadBlockMgr& scheme, u32 length) {
-    constexpr u32 kSmallPageBytes = 512;
     constexpr u32 kSmallPageMarkPosition = 5;
 
     const bool special = scheme.Setting("Special BB Mark Valid") != 0;
@@ -44,7 +43,7 @@ HostArray<u16> PartitionMarkProgram(const BadBlockMgr& scheme, u32 length) {
 
     MarkProgram program(scheme, length);
     program.Test(0, test);
-    if (scheme.m_mainarea_sz_bytes == kSmallPageBytes) program.Test(kSmallPageMarkPosition, test);
+    if (scheme.m_mainarea_sz_bytes == kSectorBytes) program.Test(kSmallPageMarkPosition, test);
     if (special) program.Test(offset, test);
     return program.Take();
 }

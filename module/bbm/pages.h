@@ -9,8 +9,6 @@
 
 namespace nandgang {
 
-inline constexpr u32 kSectorBytes = 512;
-
 // `count` whole pages for each DUT in host memory, all 0xFF at first.
 class DutPages {
 public:
@@ -123,5 +121,22 @@ private:
     ByteOrder m_order;
     u32 m_offset = 0;
 };
+
+// Where a spare area has the codes of the page's first sectors.
+struct SectorCodePlaces {
+    u32 first_in_spare;
+    u32 stride = kSectorSpareBytes;
+    u32 sectors = kLargePageSectors;
+};
+
+// Stores `code_of(sector)` for each of those sectors.
+template <typename SectorCode>
+void WriteSectorCodes(const BadBlockMgr& scheme, Bytes page, SectorCodePlaces places, SectorCode code_of) {
+    PageWriter writer(scheme, page);
+    for (u32 sector = 0; sector < places.sectors; ++sector) {
+        writer.At(scheme.m_mainarea_sz_bytes + places.first_in_spare + sector * places.stride);
+        writer.Copy(code_of(writer.Sector(sector * kSectorBytes)));
+    }
+}
 
 }  // namespace nandgang

@@ -36,6 +36,10 @@ void BadBlockMgr::RequireGeometry(bool suitable, const char* needs, ErrorAt at) 
     if (!suitable) RaiseError(at, "This bad blocking scheme needs %s", needs);
 }
 
+void BadBlockMgr::RequireSectorWithSpare(ErrorAt at) const {
+    RequireGeometry(PageHoldsSectors(1), "pages of at least 512+16 bytes", at);
+}
+
 void BadBlockMgr::RequireImageFitsDevice(ErrorAt at) const {
     if (m_img_blocks > m_dev_blocks) RaiseError(at, "Image blks exceed device blks");
 }

@@ -9,7 +9,7 @@ constexpr u32 kEvenPlane = 0x55555555;
 constexpr u32 kOddPlane = 0xAAAAAAAA;
 constexpr u32 kPlaneAddressBits = kSectorAddressBits - 1;
 
-AddressParities PlaneParities(const ParitySums<kEccSectorBytes>& sums, u32 plane, ByteOrder word_order) {
+AddressParities PlaneParities(const ParitySums<kSectorBytes>& sums, u32 plane, ByteOrder word_order) {
     AddressParities parities = sums.Fold(kSectorAddressBits, plane);
     if (word_order == ByteOrder::Big) parities = parities.WithGroupsReversed(sizeof(u16));
 

@@ -20,8 +20,6 @@ constexpr u64 RelocTableBytes(u64 pairs) {
 // The most pairs that a table within one sector holds.
 inline constexpr u32 kRelocPairsPerSector = 127;
 
-inline constexpr u32 kFirstCodeInSpare = 40;
-
 // Leaves the rest of the page as it is. `count` is given apart, since one form counts blocks that get no pair.
 inline void WriteRelocTable(const BadBlockMgr& scheme, Bytes page, ByteOrder order, u32 count,
                             std::span<const BB_LIST_ENTRY> pairs) {
@@ -29,14 +27,8 @@ inline void WriteRelocTable(const BadBlockMgr& scheme, Bytes page, ByteOrder ord
     PageWriter(scheme, page, order).U16(kMagic).U16(count).Pairs(pairs);
 }
 
-// Stores `code_of(sector)` for each sector of the main area.
-template <typename SectorCode>
-void WriteRelocPageCodes(const BadBlockMgr& scheme, Bytes page, SectorCode code_of) {
-    PageWriter codes(scheme, page);
-    codes.At(scheme.m_mainarea_sz_bytes + kFirstCodeInSpare);
-    for (u32 offset = 0; offset < scheme.m_mainarea_sz_bytes; offset += kSectorBytes) {
-        codes.Copy(code_of(codes.Sector(offset)));
-    }
+inline SectorCodePlaces RelocPageCodes(const BadBlockMgr& scheme) {
+    return {.first_in_spare = 40, .stride = 6, .sectors = scheme.m_mainarea_sz_bytes / kSectorBytes};
 }
 
 }  // namespace nandgang

@@ -83,6 +83,15 @@ TEST_F(Framework, WritesFieldsInEitherOrderAndNothingBeyondThePage) {
     EXPECT_EQ(page, Hex("34 12 FF F3 01 02 03 04"));
 }
 
+TEST_F(Framework, CutsNoSectorThatReachesPastThePage) {
+    const ByteVector page(1024);
+    const PageReader reader(Scheme(), page);
+    EXPECT_EQ(reader.Sector(512).data(), &page[512]);
+    EXPECT_EQ(ErrorOf([&] { reader.Sector(1024); }).code, ERR_DATA);
+    EXPECT_EQ(ErrorOf([&] { reader.Sector<8>(1017); }).code, ERR_DATA);
+    EXPECT_EQ(ErrorOf([&] { reader.Sector<8>(0xFFFFFFFF); }).code, ERR_DATA);
+}
+
 TEST_F(Framework, ServesOnlyPagesInsideTheHostsBuffer) {
     constexpr u32 kBlockBytes = 2 * 528;
     ByteVector buffer(kBlockBytes);

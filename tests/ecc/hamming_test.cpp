@@ -210,13 +210,5 @@ TEST(ParityBit, MakesTheCountOfOnesOdd) {
     EXPECT_EQ(InsertParityBit<15>(0x8001, ParityBitForm::Clearing), 0x0001U);
 }
 
-TEST(EccBlock, NeverReachesPastThePage) {
-    const std::vector<u8> page(1024);
-    EXPECT_EQ(EccSectorOf(page, 1).data(), &page[512]);
-    EXPECT_THROW(EccSectorOf(page, 2), std::out_of_range);
-    EXPECT_THROW(EccBlockAt<8>(page, 1017), std::out_of_range);
-    EXPECT_THROW(EccBlockAt<8>(page, ~std::size_t{0}), std::out_of_range);
-}
-
 }  // namespace
 }  // namespace nandgang::test

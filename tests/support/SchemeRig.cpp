@@ -212,6 +212,13 @@ SchemeRig& SchemeRig::Socket(u32 socket, std::vector<u32> bad_blocks) {
     return *this;
 }
 
+SchemeRig& SchemeRig::WipeMarks(u32 socket, const std::vector<u32>& blocks) {
+    for (u32 block : blocks) {
+        for (u32 page : {0, 1}) Chip(socket).SetPage(block, page, {});
+    }
+    return *this;
+}
+
 SchemeRig& SchemeRig::EmptySockets() {
     m_job.sockets.clear();
     m_chips = {};

@@ -105,6 +105,8 @@ public:
     // The chips. These leave the module loaded, so the next run sees a further set of devices.
     SchemeRig& Socket(u32 socket, std::vector<u32> bad_blocks = {});  // puts a fresh chip in
     SchemeRig& EmptySockets();
+    // Takes the factory's marks off these blocks, which leaves a scheme's table as the only record of them.
+    SchemeRig& WipeMarks(u32 socket, const std::vector<u32>& blocks);
     sim::NandChip& Chip(u32 socket);  // for marks, contents and faults
 
     // Initializes the module if it is not loaded; then power-up, ID check, the operations and power-down. True if

@@ -3,6 +3,7 @@
 
 #include "ecc/hamming_3b512.h"
 #include "support/SchemeRig.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test::gbbm2 {
 
@@ -36,16 +37,6 @@ inline SchemeRig& WithTwoChips(SchemeRig& rig) {
     return rig.Pattern(8).Socket(4, {2, 5, 240, 255}).Socket(3, {1, 3, 6, 7, 242, 253});
 }
 
-inline ByteVector Padded(ByteVector bytes, std::size_t size) {
-    bytes.resize(size, kErasedByte);
-    return bytes;
-}
-
-inline ByteVector Reversed(ByteVector bytes, std::ptrdiff_t group) {
-    for (auto at = bytes.begin(); at != bytes.end(); at += group) std::reverse(at, at + group);
-    return bytes;
-}
-
 inline ByteVector Pcb(std::string_view signature, u32 other_block) {
     return Join({Ascii(signature), Le16({1, other_block}), ByteVector(8, 0)});
 }
@@ -59,8 +50,7 @@ inline ByteVector TwoPartitions() {
 }
 
 inline ByteVector Code(const ByteVector& main, bool complemented) {
-    const auto code = EccGen3(EccSectorOf(Padded(main, 512)), complemented);
-    return {code.begin(), code.end()};
+    return AsVector(EccGen3(EccSectorOf(Padded(main, 512)), complemented));
 }
 
 // The leading bytes of a sector and of its 16 spare bytes; the rest is 0xFF.

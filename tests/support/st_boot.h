@@ -5,6 +5,7 @@
 
 #include "ecc/hamming_3b512.h"
 #include "support/SchemeRig.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 
@@ -22,10 +23,9 @@ inline ByteVector StAddress(u32 from, u32 to, u32 offset = 0) {
 
 // The image's page with these fields written over it, and nothing but its sectors' codes in the spare area.
 inline ByteVector StPatched(ByteVector page, const std::map<u32, ByteVector>& fields) {
-    for (const auto& [at, bytes] : fields) std::ranges::copy(bytes, page.begin() + at);
+    for (const auto& [at, bytes] : fields) Put(page, at, bytes);
     page.resize(2048);
-    ByteVector exchanged = page;
-    ReverseGroups(exchanged, 2);
+    const ByteVector exchanged = Swapped(page);
     for (u32 sector = 0; sector < 4; ++sector) {
         const auto code = EccGen3(EccSectorOf(exchanged, sector), true);
         page = Join({page, {0xFF, 0xFF, code[1], code[0], 0xFF, code[2]}, ByteVector(10, 0xFF)});

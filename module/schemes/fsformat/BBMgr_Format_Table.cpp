@@ -17,7 +17,6 @@ constexpr u32 kLargeDeviceBlocks = 8192;
 constexpr u32 kZoneBlocks = 1024;
 constexpr u32 kReserveBlocksPerZone = 35;
 constexpr u32 kChecksumBytes = 8;
-constexpr u32 kSpareBytes = 16;
 
 enum RbaStatus : u8 { kBadBlock = 0, kReplacement = 1, kFree = 2 };
 
@@ -79,7 +78,7 @@ public:
         if (blk != 0 || page >= TablePages()) return BadBlockMgr::PageDataGet(blk, page, info);
         for (u32 dut : kDuts) {
             PageWriter writer(*this, m_table_page.Page(dut));
-            writer.Fill(0, m_page_sz_bytes).At(0).Copy(EccSectorOf(m_tables[dut], page));
+            writer.Fill(0, m_page_sz_bytes).At(0).Copy(PageReader(*this, m_tables[dut]).Sector(page * kSectorBytes));
             CalculateSpareData(writer);
         }
         return m_table_page.Serve();
@@ -93,8 +92,7 @@ private:
         const bool small_pages = m_mainarea_sz_bytes == kSectorBytes;
         RequireGeometry(m_dev_blocks == kSmallDeviceBlocks || (m_dev_blocks == kLargeDeviceBlocks && small_pages),
                         "2048 blocks, or 8192 blocks of 512-byte pages");
-        RequireGeometry(m_mainarea_sz_bytes >= kSectorBytes && m_spare_sz_bytes >= kSpareBytes,
-                        "pages of at least 512+16 bytes");
+        RequireSectorWithSpare();
         RequireGeometry(TablePages() <= m_pages_per_block, "a remap table that fits one block");
     }
 

@@ -21,8 +21,6 @@ constexpr u32 kMapCopies = 2;
 constexpr u32 kEntriesPerPage = 120;
 constexpr u32 kMapPages = DivideRoundingUp(kReserveBlocks, kEntriesPerPage);
 constexpr u32 kZerosBehindEntries = 16;
-constexpr u32 kCodedSectors = 4;
-constexpr u32 kSpareBytesPerSector = 16;
 constexpr u32 kCodeOffset = 8;
 
 constexpr u32 kFreeEntry = 0x00FFFFFF;
@@ -41,8 +39,7 @@ public:
         m_usRBAStartNo = m_dev_blocks - kReserveBlocks;
         CheckAreas();
         RequireGeometry(m_img_blocks >= kSkipArea.count + kReserveBlocks, "at least 785 blocks");
-        RequireGeometry(m_mainarea_sz_bytes >= kCodedSectors * kSectorBytes &&
-                            m_spare_sz_bytes >= kCodedSectors * kSpareBytesPerSector && m_pages_per_block >= kMapPages,
+        RequireGeometry(PageHoldsSectors(kLargePageSectors) && m_pages_per_block >= kMapPages,
                         "blocks of at least 3 pages of 2048+64 bytes");
 
         CountUserBlocks();
@@ -130,7 +127,7 @@ private:
         for (u32 entry = number * kEntriesPerPage; entry < end; ++entry) writer.U32(m_pRbaMap[entry]);
         writer.Fill(0, kZerosBehindEntries);
         writer.U32(Checksum(page));
-        SetSpareAreaValues(writer);
+        SetSpareAreaValues(page);
     }
 
     // Of the main area but for its last word, with the checksum's own place still erased. Unlike the fields, the
@@ -141,11 +138,8 @@ private:
         return sum;
     }
 
-    void SetSpareAreaValues(PageWriter& page) const {
-        for (u32 sector = 0; sector < kCodedSectors; ++sector) {
-            page.At(m_mainarea_sz_bytes + sector * kSpareBytesPerSector + kCodeOffset);
-            page.Copy(EccGen_S(page.Sector(sector * kSectorBytes)));
-        }
+    void SetSpareAreaValues(Bytes page) const {
+        WriteSectorCodes(*this, page, {.first_in_spare = kCodeOffset}, EccGen_S);
     }
 
     PerDut<std::array<u32, kMapCopies>> m_MapBlock{};

@@ -6,8 +6,6 @@
 namespace nandgang {
 namespace {
 
-constexpr u32 kSpareBytes = 64;
-
 // The target sets this many pages at the end of block 0 aside for tables.
 constexpr u32 kTablePages = 24;
 
@@ -19,7 +17,7 @@ public:
     void Initialize() override {
         dbgprintf("BBMgr_Monahans::Initialize () m_dev_word_size = #%uByte\n", m_dev_word_size);
         BadBlockMgr::Initialize();
-        if (m_spare_sz_bytes != kSpareBytes)
+        if (m_spare_sz_bytes != kLargePageSpareBytes)
             RaiseError(ERR_CONFIG, "Only Large page devices supportted by this BBM now");
 
         const u32 reserved = ReadReservedCount();

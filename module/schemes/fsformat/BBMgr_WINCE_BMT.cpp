@@ -9,7 +9,6 @@ namespace {
 
 constexpr u32 kReserveBlocks = 127;
 constexpr u32 kTablePage = 63;
-constexpr u32 kMainBytes = 2048;
 
 // The driver computes its codes as an 8-bit controller does, whatever the bus.
 constexpr u32 kEccWordSize = 1;
@@ -22,7 +21,7 @@ public:
     void Initialize() override {
         dbgprintf("Initialize \n");
         BadBlockMgr::Initialize();
-        RequireGeometry(m_mainarea_sz_bytes == kMainBytes && m_pages_per_block > kTablePage,
+        RequireGeometry(m_mainarea_sz_bytes == kLargePageBytes && m_pages_per_block > kTablePage,
                         "blocks of at least 64 pages of 2048 bytes");
         RequireGeometry(m_dev_blocks > kReserveBlocks, "more than 127 blocks");
         RequireRoomForMonahansEcc(*this);
@@ -57,7 +56,7 @@ public:
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
         if (blk != 0 || page != kTablePage) return BadBlockMgr::PageDataGet(blk, page, info);
         return m_work_page.ServeOverlaid(ImagePage(blk, page, info), [this](u32 dut, Bytes copy) {
-            PageWriter(*this, copy).Copy(m_table.Page(dut).first(kMainBytes));
+            PageWriter(*this, copy).Copy(m_table.Page(dut).first(kLargePageBytes));
             WriteMonahansEcc(*this, copy, kEccWordSize);
         });
     }

@@ -8,7 +8,6 @@ constexpr u32 kHeaderBytes = 32;
 constexpr u32 kEntryBytes = 4;
 constexpr u32 kReplacementFlag = 0x80000000;
 constexpr u32 kUnusedField = 0xFFFF;
-constexpr u32 kLargePageBytes = 2048;
 
 }  // namespace
 

@@ -7,16 +7,15 @@
 namespace nandgang {
 
 inline void RequireRoomForMonahansEcc(const BadBlockMgr& scheme) {
-    constexpr u32 kCodeBytes = 6;
-    const u32 sectors = scheme.m_mainarea_sz_bytes / kSectorBytes;
+    const SectorCodePlaces codes = RelocPageCodes(scheme);
     scheme.RequireGeometry(scheme.m_mainarea_sz_bytes % kSectorBytes == 0 &&
-                               scheme.m_spare_sz_bytes >= kFirstCodeInSpare + sectors * kCodeBytes,
+                               scheme.m_spare_sz_bytes >= codes.first_in_spare + codes.sectors * codes.stride,
                            "a spare area of 40 bytes and 6 more for each 512 bytes of the page");
 }
 
 // A controller on a bus of two-byte words stores the codes, like the data, with the bytes of each word exchanged.
 inline void WriteMonahansEcc(const BadBlockMgr& scheme, Bytes page, u32 word_size) {
-    WriteRelocPageCodes(scheme, page, [word_size](EccSector sector) {
+    WriteSectorCodes(scheme, page, RelocPageCodes(scheme), [word_size](EccSector sector) {
         auto code = ECC_Monahans_6BYTE(sector, word_size);
         ReverseGroups(code, word_size);
         return code;

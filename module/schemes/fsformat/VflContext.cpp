@@ -28,7 +28,7 @@ struct SpareFormat {
     u32 spare_bytes;
     u32 metadata_bytes;
 };
-constexpr SpareFormat kSpareOf2k{2048, 64, 12};
+constexpr SpareFormat kSpareOf2k{kLargePageBytes, kLargePageSpareBytes, 12};
 constexpr SpareFormat kSpareOf4k{4096, 104, 20};
 
 const SpareFormat& SpareFormatOf(const BadBlockMgr& scheme) {
@@ -176,7 +176,7 @@ void VflContext::MakeSpareData(Bytes page, PageType type) const {
     PageWriter codes(*m_scheme, protected_part);
     codes.At(format.metadata_bytes);
     for (u32 sector = 0; sector < format.main_bytes / kSectorBytes; ++sector) {
-        codes.Copy(PocketMoryBch(EccSectorOf(page, sector))).U8(0);
+        codes.Copy(PocketMoryBch(PageReader(*m_scheme, page).Sector(sector * kSectorBytes))).U8(0);
     }
 
     const EccCode<7> code = PocketMoryBch(protected_part);

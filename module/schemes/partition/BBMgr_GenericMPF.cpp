@@ -9,7 +9,7 @@ namespace nandgang {
 void BBMgr_GenericMPF::Initialize() {
     InitializeSelectingData();
     // Large pages keep the algorithm's own mark.
-    if (m_page_size <= kSectorBytes) UseMark(SmallPageMarkProgram(*this));
+    if (HasSmallPages()) UseMark(SmallPageMarkProgram(*this));
 }
 
 NANDGANG_SCHEME(BBMgr_GenericMPF, 116, "Generic Multiple Partition", BBMgr_GenericMPF);

@@ -24,7 +24,6 @@ constexpr u32 kChecksummedBytes = 56;
 constexpr u32 kDeviceBlocksOffset = 16;
 constexpr u32 kListedBootCopies = 4;
 
-constexpr u32 kChunkSpareBytes = 16;
 constexpr u32 kCodeOffset = 8;
 
 constexpr std::array kOrdinals{"1st", "2nd", "3rd", "4th", "5th"};
@@ -66,7 +65,7 @@ public:
 private:
     bool AllowsBadHeaders() const { return m_dwMaxBBallowedWithinHeaderArea != 0; }
     u32 Chunks() const { return m_page_sz_bytes / kIceraChunkBytes; }
-    u32 CodeOffset(u32 chunk) const { return m_mainarea_sz_bytes + chunk * kChunkSpareBytes + kCodeOffset; }
+    u32 CodeOffset(u32 chunk) const { return m_mainarea_sz_bytes + chunk * kSectorSpareBytes + kCodeOffset; }
 
     void ReadSettings();
     void ReadFsPartition(u32 index);
@@ -167,7 +166,7 @@ void BBMgr_ICERA::FindBootReserve() {
 void BBMgr_ICERA::RequireSuitableDevice() const {
     RequireImageFitsDevice();
     if (m_max_bad_blocks == m_dev_blocks) RaiseError(ERR_CONFIG, "UBA start block is in RBA area.");
-    RequireGeometry(Chunks() != 0 && m_spare_sz_bytes >= Chunks() * kChunkSpareBytes, "16 spare bytes for each 512");
+    RequireGeometry(Chunks() != 0 && m_spare_sz_bytes >= Chunks() * kSectorSpareBytes, "16 spare bytes for each 512");
     RequireGeometry(m_dev_blocks <= m_mainarea_sz_bytes * 8, "a page with a bit for every block");
 }
 
@@ -271,7 +270,7 @@ void BBMgr_ICERA::WriteBitmap(u32 dut, Bytes page) const {
 u16 BBMgr_ICERA::WriteCode(Bytes page, u32 chunk) const {
     PageWriter writer(*this, page);
     writer.At(CodeOffset(chunk)).U16(0);
-    const EccCode<2> code = mphalnand_ECCCalculate(EccBlockAt<kIceraChunkBytes>(page, chunk * kIceraChunkBytes));
+    const EccCode<2> code = mphalnand_ECCCalculate(writer.Sector<kIceraChunkBytes>(chunk * kIceraChunkBytes));
     writer.At(CodeOffset(chunk)).Copy(code);
     return LoadLe16(code);
 }

@@ -18,7 +18,7 @@ public:
     void Initialize() override {
         InitializeKeepingSelection(kNames);
         const SBBM_CODE_E test = BusWordTest(*this);
-        if (m_page_size <= kSectorBytes) return;
+        if (HasSmallPages()) return;
         const u32 word = kSecondMarkByte / m_dev_word_size;
         UseMark(MarkProgram(*this, word + 3).Test(0, test).Test(word, test).Test(word + 1, test).Take());
     }

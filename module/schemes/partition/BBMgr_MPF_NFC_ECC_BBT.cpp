@@ -66,7 +66,7 @@ void BBMgr_MPF_NFC_ECC_BBT::Initialize() {
     m_partitions = QmpPartitionTable(*this);
     RequireOrderedTable();
     RequireSoundTable();
-    RequireGeometry(m_page_sz_bytes >= LinBbtTable::kSectorBytes, "pages of at least 528 bytes");
+    RequireGeometry(m_page_sz_bytes >= kSectorWithSpareBytes, "pages of at least 528 bytes");
     if (WritesTables()) RequireRoomForTables();
 
     Select({0, m_dev_blocks}, Selection::Program);
@@ -82,7 +82,7 @@ void BBMgr_MPF_NFC_ECC_BBT::RequireOrderedTable() const {
 }
 
 void BBMgr_MPF_NFC_ECC_BBT::RequireRoomForTables() const {
-    RequireGeometry(m_page_sz_bytes >= kTableSectors * LinBbtTable::kSectorBytes, "pages of at least 1056 bytes");
+    RequireGeometry(m_page_sz_bytes >= kTableSectors * kSectorWithSpareBytes, "pages of at least 1056 bytes");
     RequireGeometry(m_dev_blocks <= kTableSectors * LinBbtTable::kBlocksPerSector, "a device of at most 4096 blocks");
     if (m_partitions[m_partitions.UsedExtent() - 1].end != TopBlock()) {
         RaiseError(ERR_CONFIG, "The last partition holds the BB-table and must end at the last block.");

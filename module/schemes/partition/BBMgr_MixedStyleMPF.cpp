@@ -123,7 +123,7 @@ void BBMgr_MixedStyleMPF::SizeMap() {
 void BBMgr_MixedStyleMPF::PostMarkLocation() const {
     constexpr u32 kBytesFromEnd = 15;
     constexpr u32 kMask = 0xFF00;
-    const u32 location = BbMapTable::SectorsPerPage(*this) * LinBbtTable::kSectorBytes - kBytesFromEnd;
+    const u32 location = BbMapTable::SectorsPerPage(*this) * kSectorWithSpareBytes - kBytesFromEnd;
     Post("BB Mark Location = #%d, m_bbmarkmask = 0x%X\n", static_cast<int>((location - m_page_size) / m_dev_word_size),
          kMask);
 }

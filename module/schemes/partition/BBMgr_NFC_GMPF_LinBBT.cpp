@@ -21,7 +21,7 @@ public:
         if (m_bbt_start < m_dev_blocks) {
             RequireGeometry(m_dev_blocks <= LinBbtTable::kBlocksPerSector, "a device of at most 2048 blocks");
         }
-        RequireGeometry(m_page_sz_bytes >= LinBbtTable::kSectorBytes, "pages of at least 528 bytes");
+        RequireGeometry(m_page_sz_bytes >= kSectorWithSpareBytes, "pages of at least 528 bytes");
     }
 
     int FillBadBlocksWithZeros() override { return 1; }

@@ -20,7 +20,6 @@ constexpr u32 kFilePartitions = 3;
 constexpr u32 kFilesPerPartition = 16;
 constexpr u32 kUnusedType = 0xFFFFFFFF;
 
-constexpr u32 kSpareBytes = 16;
 constexpr u32 kEntriesPerPage = 62;
 constexpr u32 kFirstEntryOffset = 16;
 constexpr u32 kEntryBytes = 8;
@@ -39,13 +38,12 @@ constexpr u32 OffsetOfEntry(u32 entry) {
 //   1        B[2], bits 0-1 from T[0] bits 2-3      5            bad-block mark
 //   2, 3     A[0], A[1]                             7            T[2], bits 0-1 from T[0] bits 4-5
 //   14, 15   B[0], B[1]
-void WriteHeaderEcc(Bytes page) {
-    constexpr std::size_t kHalf = kSectorBytes / 2;
-    const Bytes spare = page.subspan(kSectorBytes, kSpareBytes);
+void WriteHeaderEcc(const PageWriter& page) {
+    const Bytes spare = page.Span(kSectorBytes, kSectorSpareBytes);
     const std::array<u8, 8> tag_bytes{spare[4],  spare[6],  spare[8],  spare[9],
                                       spare[10], spare[11], spare[12], spare[13]};
-    const EccCode<3> first = GenerateEcc(EccBlockAt<kHalf>(page, 0));
-    const EccCode<3> second = GenerateEcc(EccBlockAt<kHalf>(page, kHalf));
+    const EccCode<3> first = GenerateEcc(page.Sector<kHalfSectorBytes>());
+    const EccCode<3> second = GenerateEcc(page.Sector<kHalfSectorBytes>(kHalfSectorBytes));
     const EccCode<3> tags = GenerateEcc(EccBlock<8>(tag_bytes));
     const auto with_tag_bits = [&](u8 code, u32 shift) {
         return static_cast<u8>((code & 0xFC) | (tags[0] >> shift & 0x03));
@@ -109,7 +107,8 @@ void BBMgr_NXP_TV520::Initialize() {
     for (u32 index = 0; index < m_files.size(); ++index) {
         m_files[index] = ReadFile(index / kFilesPerPartition + 1, index % kFilesPerPartition + 1);
     }
-    RequireGeometry(m_mainarea_sz_bytes == kSectorBytes && m_spare_sz_bytes == kSpareBytes, "pages of 512 + 16 bytes");
+    RequireGeometry(m_mainarea_sz_bytes == kSectorBytes && m_spare_sz_bytes == kSectorSpareBytes,
+                    "pages of 512 + 16 bytes");
 
     for (u32 block = 0; block < m_dev_blocks; ++block) {
         if (!IsProgrammed(block)) Deselect({block, 1}, Selection::Program);
@@ -215,7 +214,7 @@ ServedPage BBMgr_NXP_TV520::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) 
     return m_header_page.ServeOverlaid(ImagePage(blk, page, info), [&](u32 dut, Bytes copy) {
         if (!file->moved) return;
         CorrectEntries(*file, dut, page, copy);
-        WriteHeaderEcc(copy);
+        WriteHeaderEcc(PageWriter(*this, copy));
     });
 }
 

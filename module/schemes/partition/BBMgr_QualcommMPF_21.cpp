@@ -43,7 +43,7 @@ private:
 
     void BuildMarkProgram() {
         const SBBM_CODE_E test = BusWordTest(*this);
-        const u32 usual_byte = m_dev_word_size == 1 && m_page_size == kSectorBytes ? 5 : 0;
+        const u32 usual_byte = m_dev_word_size == 1 && m_page_size == kSmallPageWords ? 5 : 0;
         const u32 word = Setting("BB Mark position", usual_byte) / m_dev_word_size;
         UseMark(MarkProgram(*this, kMarkCodes).Test(usual_byte, test).Test(word, test).Take());
     }

@@ -6,8 +6,6 @@
 namespace nandgang {
 namespace {
 
-constexpr u32 kLargestMarkedPageWords = 512;
-
 class BBMgr_SMP_Fixed : public QmpScheme {
 public:
     using QmpScheme::QmpScheme;
@@ -37,7 +35,7 @@ void BBMgr_SMP_Fixed::Initialize() {
     RequireAscendingData();
     DeselectGaps();
     CommitSelection();
-    if (m_page_size <= kLargestMarkedPageWords) UseMark(SmallPageMarkProgram(*this));
+    if (HasSmallPages()) UseMark(SmallPageMarkProgram(*this));
 }
 
 void BBMgr_SMP_Fixed::RequireAscendingData() const {

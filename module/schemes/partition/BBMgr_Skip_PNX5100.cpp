@@ -5,7 +5,6 @@
 namespace nandgang {
 namespace {
 
-constexpr u32 kSmallPageWords = 512;
 constexpr u32 kLargePageWords = 2048;
 
 struct Layout {

@@ -18,7 +18,7 @@ void BbMapTable::Write(std::string_view signature, const BadBlockList& bad_block
         PageWriter spare(*m_scheme, m_table.Spare(sector));
         if (sector == 0) spare.At(kSignatureAt).Text(signature);
         if (sector == 1) spare.At(kVersionAt).U8(LinBbtTable::kVersion);
-        spare.At(kCodeAt).Copy(BbMapRs10Ecc(EccSectorOf(m_table.Entries(sector))));
+        spare.At(kCodeAt).Copy(BbMapRs10Ecc(m_table.Entries(sector)));
     }
 }
 
@@ -30,7 +30,7 @@ bool BbMapTable::Read(u32 dut, Bytes bb_info) const {
         return false;
     }
     for (u32 sector = 0; sector < SectorsPerPage(*m_scheme) && m_table.BlocksOf(sector).count != 0; ++sector) {
-        const auto code = BbMapRs10Ecc(EccSectorOf(m_table.Entries(sector)));
+        const auto code = BbMapRs10Ecc(m_table.Entries(sector));
         if (!std::ranges::equal(code, m_table.Spare(sector).subspan(kCodeAt))) {
             dbgprintf("BBMgr_MixedStyleMPF::BB_TableAnalyzeResult ECC check error\n");
             return false;

@@ -23,7 +23,7 @@ public:
     static u32 BlocksPerPage(const BadBlockMgr& scheme) {
         return scheme.m_mainarea_sz_bytes * LinBbtTable::kEntriesPerByte;
     }
-    static u32 SectorsPerPage(const BadBlockMgr& scheme) { return scheme.m_page_sz_bytes / LinBbtTable::kSectorBytes; }
+    static u32 SectorsPerPage(const BadBlockMgr& scheme) { return scheme.m_page_sz_bytes / kSectorWithSpareBytes; }
 
     void Write(std::string_view signature, const BadBlockList& bad_blocks) const;
 

@@ -9,7 +9,7 @@ BlockRange LinBbtTable::BlocksOf(u32 sector) const {
 
 u32 LinBbtTable::OffsetOf(u32 block) const {
     const u32 entry = block - m_first_block;
-    return entry / kBlocksPerSector * kSectorBytes + entry % kBlocksPerSector / kEntriesPerByte;
+    return entry / kBlocksPerSector * kSectorWithSpareBytes + entry % kBlocksPerSector / kEntriesPerByte;
 }
 
 u8 LinBbtTable::Entry(u32 block) const {
@@ -35,7 +35,7 @@ bool LinBbtTable::HasHeader(std::string_view signature) const {
 }
 
 LinBbtTable::Code LinBbtTable::ComputeCode(u32 sector) const {
-    return GfRs9Ecc(EccBlockAt<kGfRs9DataBytes>(Sector(sector)));
+    return GfRs9Ecc(Sector(sector).first<kGfRs9DataBytes>());
 }
 
 void LinBbtTable::StoreCode(u32 sector, const Code& code) const {

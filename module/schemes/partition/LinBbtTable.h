@@ -17,10 +17,8 @@ namespace nandgang {
 // A view of one page. An access beyond the page ends the operation.
 class LinBbtTable {
 public:
-    static constexpr u32 kSectorBytes = 528;
-    static constexpr u32 kEntryBytes = 512;
     static constexpr u32 kEntriesPerByte = 4;
-    static constexpr u32 kBlocksPerSector = kEntryBytes * kEntriesPerByte;
+    static constexpr u32 kBlocksPerSector = kSectorBytes * kEntriesPerByte;
     static constexpr u8 kGood = 3;
     static constexpr u8 kBad = 0;
     static constexpr u8 kVersion = 1;
@@ -33,8 +31,8 @@ public:
     LinBbtTable(const BadBlockMgr& scheme, Bytes page, u32 first_block = 0)
         : m_scheme(&scheme), m_page(page), m_first_block(first_block) {}
 
-    Bytes Entries(u32 sector) const { return Sector(sector).first(kEntryBytes); }
-    Bytes Spare(u32 sector) const { return Sector(sector).subspan(kEntryBytes); }
+    std::span<u8, kSectorBytes> Entries(u32 sector) const { return Sector(sector).first<kSectorBytes>(); }
+    Bytes Spare(u32 sector) const { return Sector(sector).subspan(kSectorBytes); }
 
     // The blocks of the device that a sector describes.
     BlockRange BlocksOf(u32 sector) const;
@@ -53,7 +51,9 @@ public:
     Code WriteCode(u32 sector) const;
 
 private:
-    Bytes Sector(u32 index) const { return PageWriter(*m_scheme, m_page).Span(index * kSectorBytes, kSectorBytes); }
+    std::span<u8, kSectorWithSpareBytes> Sector(u32 index) const {
+        return PageWriter(*m_scheme, m_page).Sector<kSectorWithSpareBytes>(index * kSectorWithSpareBytes);
+    }
 
     const BadBlockMgr* m_scheme;
     Bytes m_page;

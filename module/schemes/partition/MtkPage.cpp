@@ -8,8 +8,6 @@ namespace {
 constexpr u32 kWordBytes = 4;
 constexpr u32 kBootHeaderCopies = 8;
 constexpr u32 kBootHeaderBytes = 64;
-constexpr u32 kLargePageSectors = 4;
-constexpr u32 kSegmentBytes = 16;  // a sector's share of the spare area
 
 }  // namespace
 
@@ -150,14 +148,12 @@ void MtkPage::Seal(const MtkSpareFormat& format) {
 void MtkPage::SealHead(const MtkSpareFormat& format, std::optional<u32> head_value) {
     const u32 sectors = format.large_page ? format.large_head_sectors : 1;
     if (format.version2) return SetSpareAreaValues_Ver2(sectors, true);
-    SetSpareAreaValues(sectors, format.large_page ? 8 : 0, kSegmentBytes);
+    SetSpareAreaValues(sectors, format.large_page ? 8 : 0, kSectorSpareBytes);
     if (head_value) SpareWriter().At(format.large_page ? 4 : 12).U32(*head_value);
 }
 
 void MtkPage::SetSpareAreaValues(u32 sectors, u32 first_offset, u32 stride) {
-    for (u32 sector = 0; sector < sectors; ++sector) {
-        SpareWriter().At(first_offset + sector * stride).Copy(GetECCVal(EccSectorOf(m_page, sector)));
-    }
+    WriteSectorCodes(*m_scheme, m_page, {first_offset, stride, sectors}, GetECCVal);
 }
 
 void MtkPage::WriteSpareChecksum() {
@@ -173,12 +169,11 @@ void MtkPage::WriteSpareChecksum() {
 //   14  2 bytes  on a head page, the code of bytes 0 to 7
 void MtkPage::SetSpareAreaValues_Ver2(u32 sectors, bool head) {
     constexpr u32 kTagBytes = 8;
-    constexpr u32 kHalfBytes = kSectorBytes / 2;
     for (u32 sector = 0; sector < sectors; ++sector) {
-        const u32 segment = sector * kSegmentBytes;
+        const u32 segment = sector * kSectorSpareBytes;
         PageWriter writer = SpareWriter().At(segment + kTagBytes);
-        for (u32 half : {0U, kHalfBytes}) {
-            writer.Copy(make_ecc_256_ECC2(EccBlockAt<kHalfBytes>(m_page, sector * kSectorBytes + half)));
+        for (u32 half : {0U, kHalfSectorBytes}) {
+            writer.Copy(make_ecc_256_ECC2(Writer().Sector<kHalfSectorBytes>(sector * kSectorBytes + half)));
         }
         if (head) writer.Copy(make_ecc_8_ECC2(writer.Sector<kTagBytes>(segment)));
     }

@@ -15,7 +15,7 @@ void TopTableScheme::BuildMarkProgram() {
     }
     UseMark(PartitionMarkProgram(*this, kMarkCodes));
     const bool job_names_byte_0 = Setting("Special BB Mark Valid") != 0 && Setting("Bad Block Marker Offset") == 0;
-    if (m_dev_word_size == 1 && m_page_size == kSectorBytes && !job_names_byte_0) m_special_bbmark[0] = SBBM_SKIP;
+    if (m_dev_word_size == 1 && m_page_size == kSmallPageWords && !job_names_byte_0) m_special_bbmark[0] = SBBM_SKIP;
 }
 
 void TopTableScheme::FailForBadBlocks(u32 dut, u32 index, u16 expected) {

@@ -21,7 +21,7 @@ BBMgr_GBBM::~BBMgr_GBBM() {
 }
 
 void BBMgr_GBBM::Initialize() {
-    RequireSectorWithSpare(*this);
+    RequireSectorWithSpare();
     InitializeAreas();
     m_os_partition = {SFValueGetPrivate(m_OS_startblk_str), SFValueGetPrivate(m_OS_numblks_str)};
     m_UnlockedAreaStartBlk = m_os_partition.End();
@@ -74,7 +74,8 @@ void BBMgr_GBBM::BMPBufferGenerate(u32 dut, Map map, Bytes page) const {
 // The GbbmSpare, on every page size: bytes 6-8 the plain code of the first sector, 9-10 zero, the rest 0xFF.
 void BBMgr_GBBM::SetSpareAreaValues(Bytes page) const {
     constexpr u32 kCodeInSpare = 6;
-    PageWriter(*this, page).At(m_mainarea_sz_bytes + kCodeInSpare).Copy(EccGen3(EccSectorOf(page), false)).U16(0);
+    PageWriter writer(*this, page);
+    writer.At(m_mainarea_sz_bytes + kCodeInSpare).Copy(EccGen3(writer.Sector(), false)).U16(0);
 }
 
 ServedPage BBMgr_GBBM::GeneratedPageGet(u32 index, u32 page, ImagePageInfo& /*info*/) {

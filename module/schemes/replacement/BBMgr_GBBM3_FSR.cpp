@@ -33,7 +33,6 @@ constexpr u32 kControlPages = 4;
 constexpr u32 kMainWords = 2048;
 constexpr u32 kMainBytes = 4096;
 constexpr u32 kSpareBytes = 128;
-constexpr u32 kSpareSliceBytes = 16;
 constexpr u32 kBitmapSector = 3;
 constexpr u32 kBitmapSpareSlice = 2;
 
@@ -239,8 +238,8 @@ private:
 
     // The answer stands at the slice's start.
     PageWriter BlankSpareSlice(Bytes page, u32 index) const {
-        const u32 offset = kMainBytes + index * kSpareSliceBytes;
-        return PageWriter(*this, page).At(offset).Fill(kErasedByte, kSpareSliceBytes).At(offset);
+        const u32 offset = kMainBytes + index * kSectorSpareBytes;
+        return PageWriter(*this, page).At(offset).Fill(kErasedByte, kSectorSpareBytes).At(offset);
     }
 
     void ToBusOrder(Bytes sector) const {

@@ -24,7 +24,7 @@ public:
         RequireImageFitsDevice();
         if (m_usRBABlkAmount > kLargestReserve) RaiseError(ERR_CONFIG, "RBA area exceeds max bmi entry.");
         CheckUserAreaClearOfReserve();
-        RequireSectorWithSpare(*this);
+        RequireSectorWithSpare();
         CountUserBlocks();
         CheckCapacity(m_usUBABlkAmount);
     }
@@ -59,7 +59,7 @@ private:
 
     void WriteImiRelocPage(const BadBlockList& bad_blocks, Bytes page) const {
         WriteRelocTable(*this, page, ByteOrder::Big, bad_blocks.Count(), bad_blocks.Entries());
-        const auto imi_ecc_gen = EccGen_IMI6B(EccSectorOf(page));
+        const auto imi_ecc_gen = EccGen_IMI6B(PageReader(*this, page).Sector());
         StoreCodeBeforeEnd(*this, page, imi_ecc_gen.size(), imi_ecc_gen);
     }
 

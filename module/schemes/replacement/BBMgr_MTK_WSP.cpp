@@ -22,10 +22,6 @@ constexpr u32 kBitMaskPage = 3;
 constexpr u32 kFirstListPage = 4;
 constexpr u32 kEntryBytes = 2;
 
-constexpr u32 kSmallPageWords = 512;
-constexpr u32 kChunkBytes = 256;
-constexpr u32 kCodedSectors = 4;
-constexpr u32 kSpareSegmentBytes = 16;
 constexpr u32 kCodesInSegment = 8;
 
 class BBMgr_MTK_WSP : public ReserveScheme {
@@ -74,7 +70,7 @@ public:
             // The target sees a 16-bit word low byte first.
             BBMgr_SwapEndian(copy);
             WriteTable(dut, page, PageWriter(*this, copy));
-            if (HasLargePages()) UpdateECCLargeBlk(copy);
+            if (!HasSmallPages()) UpdateECCLargeBlk(copy);
             BBMgr_SwapEndian(copy);
         });
     }
@@ -82,9 +78,8 @@ public:
 private:
     void CheckTablesFit() const {
         Require16BitBlockNumbers(*this);
-        const bool has_room_for_codes = m_mainarea_sz_bytes >= kCodedSectors * kSectorBytes &&
-                                        m_spare_sz_bytes >= kCodedSectors * kSpareSegmentBytes;
-        RequireGeometry(!HasLargePages() || has_room_for_codes, "small pages, or pages of at least 2048+64 bytes");
+        RequireGeometry(HasSmallPages() || PageHoldsSectors(kLargePageSectors),
+                        "small pages, or pages of at least 2048+64 bytes");
         if (m_img_blocks < m_dev_blocks) RaiseError(ERR_CONFIG, "The image ends before its table blocks");
         if (m_usBitMaskSize > m_mainarea_sz_bytes) RaiseError(ERR_CONFIG, "The bit mask table does not fit a page");
         if (kFirstListPage + ListPages() > m_pages_per_block) {
@@ -138,15 +133,14 @@ private:
     // The codes of a sector's two halves end its segment of the spare area. Sectors after the fourth get none.
     void UpdateECCLargeBlk(Bytes page) const {
         PageWriter writer(*this, page);
-        for (u32 sector = 0; sector < kCodedSectors; ++sector) {
-            writer.At(m_mainarea_sz_bytes + sector * kSpareSegmentBytes + kCodesInSegment);
-            for (u32 half : {0U, kChunkBytes}) {
-                writer.Copy(WspChunkEcc(writer.Sector<kChunkBytes>(sector * kSectorBytes + half)));
+        for (u32 sector = 0; sector < kLargePageSectors; ++sector) {
+            writer.At(m_mainarea_sz_bytes + sector * kSectorSpareBytes + kCodesInSegment);
+            for (u32 half : {0U, kHalfSectorBytes}) {
+                writer.Copy(WspChunkEcc(writer.Sector<kHalfSectorBytes>(sector * kSectorBytes + half)));
             }
         }
     }
 
-    bool HasLargePages() const { return m_page_size > kSmallPageWords; }
     BlockRange TableBlocks() const { return {m_dev_blocks - kTableBlocks, kTableBlocks}; }
     u32 ListBytesPerPage() const { return m_mainarea_sz_bytes / 2; }
     u32 ListPages() const { return DivideRoundingUp(m_usBBTSize, ListBytesPerPage()); }

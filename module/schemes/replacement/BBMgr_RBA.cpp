@@ -16,7 +16,7 @@ void BBMgrRBA::CheckMapBlocks(u32 dut) {
 void BBMgrRBA::BMPBufferGenerate(u32 dut, Bytes page) {
     constexpr u32 kCodeBeforeEnd = 3;
     WriteRbaBmpPage(*this, page, RbaBmpPage::BigEndian, BadBlocks(dut).Entries());
-    StoreCodeBeforeEnd(*this, page, kCodeBeforeEnd, EccGen3(EccSectorOf(page), false));
+    StoreCodeBeforeEnd(*this, page, kCodeBeforeEnd, EccGen3(PageReader(*this, page).Sector(), false));
 }
 
 NANDGANG_SCHEME(BBMgr_RBA, 2, "Samsung RBA style", BBMgrRBA);

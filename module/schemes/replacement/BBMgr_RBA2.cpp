@@ -39,7 +39,7 @@ private:
     void BMPBufferGenerate(u32 dut, Bytes page) override {
         constexpr u32 kCodeBeforeEnd = 8;
         WriteRbaBmpPage(*this, page, RbaBmpPage::LittleEndian, BadBlocks(dut).EntriesIn(kProtectedArea));
-        StoreCodeBeforeEnd(*this, page, kCodeBeforeEnd, EccGen_S(EccSectorOf(page)));
+        StoreCodeBeforeEnd(*this, page, kCodeBeforeEnd, EccGen_S(PageReader(*this, page).Sector()));
     }
 };
 

@@ -8,9 +8,8 @@
 namespace nandgang {
 namespace {
 
-constexpr u32 kCodedBytes = 4 * kSectorBytes;
-constexpr u32 kFirstCodeInSpare = 8;
-constexpr u32 kSpareBytesUsed = kFirstCodeInSpare + 4 * 3;
+constexpr SectorCodePlaces kCodes{.first_in_spare = 8, .stride = 3};
+constexpr u32 kSpareBytesUsed = kCodes.first_in_spare + kCodes.sectors * kCodes.stride;
 constexpr u32 kSecondMarkWord = 5;
 
 class BBMgr_RBA_BMI : public RbaMapScheme {
@@ -26,8 +25,6 @@ public:
     }
 
 private:
-    bool HasLargePages() const { return m_page_size > 512; }
-
     // The allowance of bad blocks stays the device's, whatever the reserve holds.
     void InitializeAreas() override {
         BadBlockMgr::Initialize();
@@ -37,8 +34,9 @@ private:
 
     void CheckGeometry() const override {
         RbaMapScheme::CheckGeometry();
-        RequireGeometry(!HasLargePages() || (m_mainarea_sz_bytes >= kCodedBytes && m_spare_sz_bytes >= kSpareBytesUsed),
-                        "pages of at most 512 words or at least 2048+20 bytes");
+        RequireGeometry(
+            HasSmallPages() || (m_mainarea_sz_bytes >= kLargePageBytes && m_spare_sz_bytes >= kSpareBytesUsed),
+            "pages of at most 512 words or at least 2048+20 bytes");
     }
 
     void CheckMapBlocks(u32 dut) override {
@@ -50,13 +48,13 @@ private:
     // A map may run on into a spare area that has no codes. A reserve that is too small earns both reports.
     bool CheckRoom(u32 dut) override {
         CheckReserveRoom(dut);
-        const u32 on_page = RbaBmpEntriesFitting(HasLargePages() ? m_mainarea_sz_bytes : m_page_sz_bytes);
+        const u32 on_page = RbaBmpEntriesFitting(HasSmallPages() ? m_page_sz_bytes : m_mainarea_sz_bytes);
         return CheckMapRoom(*this, dut, std::min(on_page, m_usRBABlkAmount - m_control_blocks));
     }
 
     void BMPBufferGenerate(u32 dut, Bytes page) override {
         WriteRbaBmpPage(*this, page, RbaBmpPage::Counted, BadBlocks(dut).Entries());
-        if (HasLargePages()) SetSpareAreaValues(page);
+        if (!HasSmallPages()) SetSpareAreaValues(page);
 
         // The algorithm would refuse such a page, and with it end the job for the other devices too.
         if (CarriesBadBlockMark(page) && Setting("Check BB Marker In DataFile", 1) != 0) {
@@ -72,12 +70,7 @@ private:
         return is_written(0) && is_written(kSecondMarkWord);
     }
 
-    void SetSpareAreaValues(Bytes page) const {
-        PageWriter codes(*this, page);
-        codes.At(m_mainarea_sz_bytes + kFirstCodeInSpare);
-        for (u32 offset = 0; offset < kCodedBytes; offset += kSectorBytes)
-            codes.Copy(Make3ByteECC(codes.Sector(offset)));
-    }
+    void SetSpareAreaValues(Bytes page) const { WriteSectorCodes(*this, page, kCodes, Make3ByteECC); }
 };
 
 }  // namespace

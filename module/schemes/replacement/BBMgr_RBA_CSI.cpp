@@ -59,7 +59,8 @@ private:
     }
 
     void CalculateSpareData(Bytes page) const {
-        PageWriter(*this, page).At(m_mainarea_sz_bytes + kCodeInSpare).Copy(fnMake3BYTEECC(EccSectorOf(page)));
+        PageWriter writer(*this, page);
+        writer.At(m_mainarea_sz_bytes + kCodeInSpare).Copy(fnMake3BYTEECC(writer.Sector()));
     }
 };
 

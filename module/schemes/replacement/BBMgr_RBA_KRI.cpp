@@ -36,7 +36,7 @@ public:
 
     void Initialize() override {
         if (m_dev_blocks != kDeviceBlocks) RaiseError(ERR_CONFIG, "Device Size does not 32MB");
-        RequireSectorWithSpare(*this);
+        RequireSectorWithSpare();
         RequireGeometry(m_pages_per_block > kBootFlagPage, "at least 25 pages a block");
         BadBlockMgr::Initialize();
         for (HostArray<u16>& table : m_BlkMapTable) {

@@ -16,7 +16,7 @@ void BBMgr_Sam_GBBM::InitializeAreas() {
 void BBMgr_Sam_GBBM::BMPBufferGenerate(u32 dut, Bytes page) {
     constexpr u32 kCodeBeforeEnd = 10;
     WriteRbaBmpPage(*this, page, RbaBmpPage::LittleEndian, BadBlocks(dut).Entries());
-    StoreCodeBeforeEnd(*this, page, kCodeBeforeEnd, SamGBBMMakeECC512(EccSectorOf(page)));
+    StoreCodeBeforeEnd(*this, page, kCodeBeforeEnd, SamGBBMMakeECC512(PageReader(*this, page).Sector()));
 }
 
 NANDGANG_SCHEME(BBMgr_SAM_GBBM, 17, "Samsung GBBM", BBMgr_Sam_GBBM);

@@ -69,7 +69,7 @@ struct Gbbm2Format {
     bool reverses_dwords = false;  // last of all, and on either bus
 
     const PageForm& FormOn(const BadBlockMgr& device) const {
-        if (device.m_page_size != 512) return large;
+        if (device.m_page_size != kSmallPageWords) return large;
         return device.m_dev_word_size == 1 ? small_8bit : small_16bit;
     }
 };

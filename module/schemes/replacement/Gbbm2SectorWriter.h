@@ -7,8 +7,6 @@
 
 namespace nandgang {
 
-inline constexpr u32 kSectorSpareBytes = 16;
-
 // All 0xFF at first.
 struct Gbbm2Sector {
     Gbbm2Sector() { bytes.fill(kErasedByte); }
@@ -18,7 +16,7 @@ struct Gbbm2Sector {
     ConstBytes Main() const { return std::span(bytes).first<kSectorBytes>(); }
     ConstBytes Spare() const { return std::span(bytes).last<kSectorSpareBytes>(); }
 
-    std::array<u8, kSectorBytes + kSectorSpareBytes> bytes;
+    std::array<u8, kSectorWithSpareBytes> bytes;
 };
 
 // What SpareForm::Gbbm2Spare says about a sector; the other forms treat all sectors alike.

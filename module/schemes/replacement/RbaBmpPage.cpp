@@ -16,10 +16,4 @@ void StoreCodeBeforeEnd(const BadBlockMgr& scheme, Bytes page, u32 distance, Con
     PageWriter(scheme, page).At(scheme.m_page_sz_bytes - distance).Copy(code);
 }
 
-void RequireSectorWithSpare(const BadBlockMgr& scheme) {
-    constexpr u32 kLeastSpareBytes = 16;
-    scheme.RequireGeometry(scheme.m_mainarea_sz_bytes >= kSectorBytes && scheme.m_spare_sz_bytes >= kLeastSpareBytes,
-                           "pages of at least 512+16 bytes");
-}
-
 }  // namespace nandgang

@@ -26,7 +26,4 @@ void WriteRbaBmpPage(const BadBlockMgr& scheme, Bytes page, RbaBmpPage form, std
 // Stores a check code from `distance` bytes before the end of the spare area on.
 void StoreCodeBeforeEnd(const BadBlockMgr& scheme, Bytes page, u32 distance, ConstBytes code);
 
-// Error 553 unless a page has room for a sector and for the 16 spare bytes that go with one.
-void RequireSectorWithSpare(const BadBlockMgr& scheme);
-
 }  // namespace nandgang

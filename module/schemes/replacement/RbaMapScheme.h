@@ -27,7 +27,7 @@ protected:
     explicit RbaMapScheme(const SchemeArgs& args, const RbaMapLayout& layout = {})
         : RbaScheme(args, layout.control_blocks), m_pages(*this, 1, layout.no_memory), m_layout(layout) {}
 
-    void CheckGeometry() const override { RequireSectorWithSpare(*this); }
+    void CheckGeometry() const override { RequireSectorWithSpare(); }
     void PrepareDevice(u32 dut) override;
     bool IsReplacementUsed(u32 bad_block) override;
 

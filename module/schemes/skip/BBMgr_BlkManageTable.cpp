@@ -37,7 +37,7 @@ public:
         m_needed_good_blk_size = 1;
         RequireImageFitsDevice();
         RequireGeometry(m_dev_blocks == kDeviceBlocks, "a device of 4096 blocks");
-        RequireGeometry(m_dev_word_size == 1 && m_page_size == kSectorBytes && m_pages_per_block >= kTablePages,
+        RequireGeometry(m_dev_word_size == 1 && m_page_size == kSmallPageWords && m_pages_per_block >= kTablePages,
                         "blocks of at least 16 pages of 512 bytes on an 8-bit bus");
     }
 

@@ -1,4 +1,5 @@
 // The EMP file system from the fourth good block on. A page whose own ECC is wrong is not programmed.
+#include "bbm/pages.h"
 #include "bbm/registry.h"
 #include "ecc/hamming_3b512.h"
 #include "schemes/skip/EmpScheme.h"
@@ -9,7 +10,6 @@ namespace {
 constexpr u32 kBlocksLeftOut = 3;
 
 // Spare bytes 11 to 22 hold the codes of the first four sectors.
-constexpr u32 kCodedSectors = 4;
 constexpr u32 kFirstCodeOffset = 11;
 constexpr u32 kCodeBytes = 3;
 
@@ -29,11 +29,11 @@ public:
 
 private:
     // On a smaller page, only the sectors that it has count.
-    static bool CompareSpareValue(ConstBytes main, ConstBytes spare) {
-        for (u32 sector = 0; sector < kCodedSectors; ++sector) {
+    bool CompareSpareValue(ConstBytes main, ConstBytes spare) const {
+        for (u32 sector = 0; sector < kLargePageSectors; ++sector) {
             const u32 offset = kFirstCodeOffset + sector * kCodeBytes;
-            if (sector >= main.size() / kEccSectorBytes || offset + kCodeBytes > spare.size()) break;
-            const EccCode<kCodeBytes> code = LLCalculateECC512(EccSectorOf(main, sector));
+            if (sector >= main.size() / kSectorBytes || offset + kCodeBytes > spare.size()) break;
+            const EccCode<kCodeBytes> code = LLCalculateECC512(PageReader(*this, main).Sector(sector * kSectorBytes));
             if (!std::ranges::equal(code, spare.subspan(offset, kCodeBytes))) return false;
         }
         return true;

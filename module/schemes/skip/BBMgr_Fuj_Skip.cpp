@@ -23,7 +23,6 @@ constexpr u32 kDriverImageBlocks = kDriverBlocks - kDriverSpares;
 // 520-527    the code of bytes 0-519
 constexpr std::string_view kSignature = "OKNFS010";
 constexpr u32 kTrailerOffset = 504;
-constexpr u32 kTableBytes = 528;
 
 // A driver's blocks without its table block, which follows them.
 constexpr BlockRange DataBlocks(u32 driver) {
@@ -40,7 +39,7 @@ public:
     ~BBMgr_Fuj_Skip() override { dbgprintf("BBMgr_Fuj_Skip: dtor\n"); }
 
     void Initialize() override {
-        RequireGeometry(m_dev_blocks >= kDrivers * kDriverBlocks && m_page_sz_bytes >= kTableBytes,
+        RequireGeometry(m_dev_blocks >= kDrivers * kDriverBlocks && m_page_sz_bytes >= kSectorWithSpareBytes,
                         "at least 2048 blocks with pages of at least 528 bytes");
         RequireGeometry(m_max_bad_blocks == kDrivers * kDriverSpares, "an allowance of exactly 64 bad blocks");
         BadBlockMgr::Initialize();

@@ -9,8 +9,6 @@ namespace nandgang {
 namespace {
 
 constexpr u32 kTablePage = 63;
-constexpr u32 kMainBytes = 2048;
-constexpr u32 kLeastSpareBytes = 64;
 
 constexpr u32 SwapEndian(u32 value) {
     return (value & 0xFF) << 8 | (value >> 8 & 0xFF);
@@ -22,9 +20,9 @@ public:
     ~BBMgr_MB3000_MP_BT() override { dbgprintf("BBMgr_MB3000_MP_BT: dtor\n"); }
 
     void Initialize() override {
-        RequireGeometry(
-            m_mainarea_sz_bytes == kMainBytes && m_spare_sz_bytes >= kLeastSpareBytes && m_pages_per_block > kTablePage,
-            "at least 64 pages of 2048 + 64 bytes in a block");
+        RequireGeometry(m_mainarea_sz_bytes == kLargePageBytes && m_spare_sz_bytes >= kLargePageSpareBytes &&
+                            m_pages_per_block > kTablePage,
+                        "at least 64 pages of 2048 + 64 bytes in a block");
         Select({0, 1}, Selection::Program);
         CommitSelection();
         RequireImageFitsDevice();
@@ -51,7 +49,7 @@ private:
         for (BB_LIST_ENTRY& bad : list) bad.replacement = replacements.TakeHighest();
         const Bytes page = m_table.Fresh(dut);
         WriteRelocTable(*this, page, ByteOrder::Little, list.Count(), list.Entries());
-        WriteRelocPageCodes(*this, page, EccCalculator);
+        WriteSectorCodes(*this, page, RelocPageCodes(*this), EccCalculator);
     }
 
     DutPages m_table{*this};

@@ -12,7 +12,6 @@ namespace {
 constexpr std::array<u32, 4> kAddedBadBlocks{2046, 2047, 4094, 4095};
 constexpr u8 kMark = 0xF0;
 constexpr int kMarkedPages = 2;
-constexpr u32 kSmallPageWords = 512;
 constexpr u32 kSmallPageMarkOffset = 517;
 constexpr u32 kLargePageMarkOffset = 2048;
 
@@ -43,7 +42,7 @@ public:
         counts.fill(
             static_cast<int>(std::ranges::lower_bound(kAddedBadBlocks, m_dev_blocks) - kAddedBadBlocks.begin()));
         lists.fill(kAddedBadBlocks.data());
-        const u32 offset = m_page_size <= kSmallPageWords ? kSmallPageMarkOffset : kLargePageMarkOffset;
+        const u32 offset = HasSmallPages() ? kSmallPageMarkOffset : kLargePageMarkOffset;
         PageWriter(*this, mark_page).At(offset).U8(kMark);
         mark_pages = kMarkedPages;
         return MARK_BAD_WRITE;

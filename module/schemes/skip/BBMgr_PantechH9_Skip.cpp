@@ -19,7 +19,6 @@ constexpr std::array<u32, 3> kMostBlocks{384, 640, 1023};
 // 0x0A00 + 0x800 t    partition t: "OKNFS1S0", the number of entries, then 16 times each bad block's number
 // 0x11F8 + 0x800 t    "OKNFS1S0"
 constexpr u32 kSystemPages = 8;
-constexpr u32 kMainBytes = 2048;
 constexpr char kSignature[] = "OKNFS_SYS_FAT_100S";
 constexpr u32 kClosingSignatureOffset = 0x3E00;
 constexpr std::string_view kTableSignature = "OKNFS1S0";
@@ -42,14 +41,14 @@ constexpr ParameterRow kParameters[] = {
 
 // A page is stored as four units: a sector and eight bytes of 0xFF with each group of four bytes reversed, then
 // their code. On the pages that can carry a bad-block mark, the group that would cover it moves behind sector 0.
-constexpr u32 kUnits = 4;
-constexpr u32 kUnitBytes = 528;
+constexpr u32 kUnits = kLargePageSectors;
+constexpr u32 kUnitBytes = kSectorWithSpareBytes;
 constexpr u32 kGroupBytes = 4;
 constexpr u32 kMarkPages = 2;
-constexpr u32 kMarkOffset = kMainBytes;
+constexpr u32 kMarkOffset = kLargePageBytes;
 
-void shm_gen_ecc520(Bytes unit) {
-    std::ranges::copy(GfRs10Ecc(EccBlockAt<kGfRs10DataBytes>(unit)), &unit[kGfRs10DataBytes]);
+void shm_gen_ecc520(std::span<u8, kUnitBytes> unit) {
+    std::ranges::copy(GfRs10Ecc(unit.first<kGfRs10DataBytes>()), &unit[kGfRs10DataBytes]);
     ReverseGroups(unit.first(kGfRs10DataBytes), kGroupBytes);
 }
 
@@ -143,16 +142,16 @@ private:
         for (u32 page = 0; page < kSystemPages; ++page) {
             PageWriter stored(*this, m_page_image.Fresh(dut, page));
             for (u32 unit = 0; unit < kUnits; ++unit) {
-                stored.At(unit * kUnitBytes).Copy(system_block.Sector(page * kMainBytes + unit * kSectorBytes));
+                stored.At(unit * kUnitBytes).Copy(system_block.Sector(page * kLargePageBytes + unit * kSectorBytes));
             }
             if (page < kMarkPages) {
                 std::ranges::swap_ranges(stored.Span(kMarkOffset, kGroupBytes), stored.Span(kSectorBytes, kGroupBytes));
             }
-            for (u32 unit = 0; unit < kUnits; ++unit) shm_gen_ecc520(stored.Span(unit * kUnitBytes, kUnitBytes));
+            for (u32 unit = 0; unit < kUnits; ++unit) shm_gen_ecc520(stored.Sector<kUnitBytes>(unit * kUnitBytes));
         }
     }
 
-    HostArray<u8> m_system_block{Host(), u64{kSystemPages} * kMainBytes};
+    HostArray<u8> m_system_block{Host(), u64{kSystemPages} * kLargePageBytes};
     DutPages m_page_image{*this, kSystemPages};
 };
 

@@ -11,7 +11,6 @@ namespace {
 constexpr u32 kTableBlock = 500;
 constexpr u32 kTablePages = 2;
 constexpr u32 kEntryBytes = 2;
-constexpr u32 kCodedBytes = 256;
 
 class BBMgr_SkipBBTable : public BadBlockMgr {
 public:
@@ -72,7 +71,7 @@ private:
         PageWriter table(*this, m_table_image.Fresh(dut));
         u32 logical = page * m_mainarea_sz_bytes / kEntryBytes;
         while (table.Offset() < m_mainarea_sz_bytes) table.U16(m_boot_map.Get(dut, logical++));
-        for (u32 offset : {0U, kCodedBytes}) table.Copy(Make3BYTEECC(table.Sector<kCodedBytes>(offset)));
+        for (u32 offset : {0U, kHalfSectorBytes}) table.Copy(Make3BYTEECC(table.Sector<kHalfSectorBytes>(offset)));
     }
 
     BlockMap m_boot_map{*this, kTableBlock};

@@ -12,10 +12,8 @@ constexpr u32 kTableBlock = 8184;
 constexpr u32 kTableSlots = 63;
 
 // Where the spare area has the codes of the two halves of the table's sector.
-constexpr u32 kHalfBytes = 256;
 constexpr u32 kFirstHalfCode = 13;
 constexpr u32 kSecondHalfCode = 8;
-constexpr u32 kLeastSpareBytes = 16;
 
 class BBMgr_Skip_BBM1 : public AreaScheme {
 public:
@@ -25,8 +23,7 @@ public:
         m_max_bad_blocks = std::min(m_max_bad_blocks, kTableSlots);
         RequireImageFitsDevice();
         RequireGeometry(m_dev_blocks > kTableBlock, "more than 8184 blocks");
-        RequireGeometry(m_mainarea_sz_bytes >= kSectorBytes && m_spare_sz_bytes >= kLeastSpareBytes,
-                        "pages of at least 512 + 16 bytes");
+        RequireSectorWithSpare();
         BadBlockMgr::Initialize();
     }
 
@@ -67,9 +64,10 @@ private:
     }
 
     void SetSpareAreaValues(Bytes page) const {
+        const PageReader main(*this, page);
         PageWriter spare(*this, page.subspan(m_mainarea_sz_bytes));
-        spare.At(kFirstHalfCode).Copy(fnCalECCFor256Byte(EccBlockAt<kHalfBytes>(page)));
-        spare.At(kSecondHalfCode).Copy(fnCalECCFor256Byte(EccBlockAt<kHalfBytes>(page, kHalfBytes)));
+        spare.At(kFirstHalfCode).Copy(fnCalECCFor256Byte(main.Sector<kHalfSectorBytes>()));
+        spare.At(kSecondHalfCode).Copy(fnCalECCFor256Byte(main.Sector<kHalfSectorBytes>(kHalfSectorBytes)));
     }
 
     DutPages m_table{*this, 1, kNoMemoryForListPage};

@@ -58,7 +58,7 @@ private:
             record.At(EntryBlockOffset(entry)).U32(SkipUp(bad_blocks, entry_block(entry)));
         }
         record.At(EntryBlockOffset(kTopEntry)).U32(SkipDown(bad_blocks, entry_block(kTopEntry)));
-        for (u32 sector = 0; sector < kSectorsPerPage; ++sector) WriteSectorCode(record, sector);
+        for (u32 sector = 0; sector < kLargePageSectors; ++sector) WriteSectorCode(record, sector);
     }
 
     // Unlike BadBlockList::Skip, this takes a blank field for a number like any other, which wraps round.

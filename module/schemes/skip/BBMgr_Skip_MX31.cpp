@@ -81,8 +81,9 @@ private:
         }
 
         // The code of a sector's data is followed by one of its first three spare bytes.
-        for (u32 sector = 0; sector < kCodedPages * kSectorsPerPage; ++sector) {
-            const EccCode<2> spare_code = make_ecc_3byte(record.Sector<3>(sector * kSectorStride + kSectorBytes));
+        for (u32 sector = 0; sector < kCodedPages * kLargePageSectors; ++sector) {
+            const EccCode<2> spare_code =
+                make_ecc_3byte(record.Sector<3>(sector * kSectorWithSpareBytes + kSectorBytes));
             WriteSectorCode(record, sector).Copy(spare_code);
         }
     }

@@ -16,9 +16,7 @@
 namespace nandgang::config_record {
 
 inline constexpr u32 kTopBlocks = 4;
-inline constexpr u32 kSectorStride = 528;
-inline constexpr u32 kSectorsPerPage = 4;
-inline constexpr u32 kPageBytes = kSectorsPerPage * kSectorStride;
+inline constexpr u32 kPageBytes = kLargePageSectors * kSectorWithSpareBytes;
 
 inline constexpr u32 kAreaBlockOffset = 52;
 inline constexpr u32 kBadCountOffset = 68;
@@ -27,7 +25,7 @@ inline constexpr u32 kEntries = 16;
 // Offsets in the page, which count the spare bytes too.
 constexpr u32 EntryTypeOffset(u32 entry) {
     const u32 data_offset = 100 + 48 * entry;
-    return data_offset / kSectorBytes * kSectorStride + data_offset % kSectorBytes;
+    return data_offset / kSectorBytes * kSectorWithSpareBytes + data_offset % kSectorBytes;
 }
 
 constexpr u32 EntryBlockOffset(u32 entry) {
@@ -37,7 +35,7 @@ constexpr u32 EntryBlockOffset(u32 entry) {
 // Leaves the writer behind the code.
 inline PageWriter& WriteSectorCode(PageWriter& record, u32 sector) {
     constexpr u32 kCodeOffset = 518;
-    const u32 start = sector * kSectorStride;
+    const u32 start = sector * kSectorWithSpareBytes;
     return record.At(start + kCodeOffset).Copy(make_ecc_512byte(record.Sector(start)));
 }
 

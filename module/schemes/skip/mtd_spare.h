@@ -11,10 +11,9 @@
 namespace nandgang {
 
 inline void WriteMtdSpare(const BadBlockMgr& scheme, Bytes page) {
-    constexpr u32 kHalf = 256;
     PageWriter writer(scheme, page);
-    const EccCode<3> first = Calculate_ecc_for_256B(writer.Sector<kHalf>());
-    const EccCode<3> second = Calculate_ecc_for_256B(writer.Sector<kHalf>(kHalf));
+    const EccCode<3> first = Calculate_ecc_for_256B(writer.Sector<kHalfSectorBytes>());
+    const EccCode<3> second = Calculate_ecc_for_256B(writer.Sector<kHalfSectorBytes>(kHalfSectorBytes));
     writer.At(scheme.m_mainarea_sz_bytes).Copy(first).U8(second[0]).Skip(2).U8(second[1]).U8(second[2]);
 }
 

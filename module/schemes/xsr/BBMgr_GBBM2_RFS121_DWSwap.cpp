@@ -14,7 +14,6 @@ constexpr Gbbm2Format kFormat{
 };
 
 constexpr u32 kMarkPairAt = 4;
-constexpr u32 kMostSectors = 4;
 
 class GBBM2_RFS121_DWSwap : public Gbbm22Scheme {
 public:
@@ -38,7 +37,7 @@ private:
     ConstBytes WithMarksMoved(ConstBytes image_page) {
         PageWriter copy(*this, m_image_page);
         copy.Copy(image_page);
-        for (u32 sector = 0; sector < std::min(kMostSectors, m_spare_sz_bytes / kSectorSpareBytes); ++sector) {
+        for (u32 sector = 0; sector < std::min(kLargePageSectors, m_spare_sz_bytes / kSectorSpareBytes); ++sector) {
             std::ranges::reverse(copy.Span(m_mainarea_sz_bytes + sector * kSectorSpareBytes + kMarkPairAt, 2));
         }
         return m_image_page;

@@ -25,10 +25,9 @@ void CheckXLoaderBlocks(BadBlockMgr& scheme) {
 }
 
 void WriteFsmcSpare(const BadBlockMgr& scheme, Bytes page) {
-    PageWriter(scheme, page)
-        .At(kFsmcMainBytes)
-        .Copy(MakeSTMEcc(EccBlockAt<kFsmcMainBytes>(page)))
-        .Fill(kErasedByte, scheme.m_spare_sz_bytes - u32{kFsmcSpareBytes});
+    PageWriter writer(scheme, page);
+    writer.At(kFsmcMainBytes).Copy(MakeSTMEcc(writer.Sector<kFsmcMainBytes>()));
+    writer.Fill(kErasedByte, scheme.m_spare_sz_bytes - u32{kFsmcSpareBytes});
 }
 
 //   16-19        in block 0: a physical block

@@ -1,6 +1,7 @@
 // The ten FlashFX schemes: the map page, the placement in the reserve, and the boot areas in front of the region.
 #include "ecc/hamming_6b512w.h"
 #include "support/SchemeRig.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {

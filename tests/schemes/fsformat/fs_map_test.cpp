@@ -2,6 +2,7 @@
 // their reserve upward.
 #include "ecc/remap_table_ecc.h"
 #include "support/SchemeRig.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {
@@ -11,9 +12,7 @@ constexpr char kAllowed[] = "BB: max allowed";
 constexpr Geometry kBlockMapDevice = WithBlocks(kSmallPage16, 2048);
 
 ByteVector WithMap(ByteVector page, u32 offset, ByteVector map, u32 map_bytes) {
-    map.resize(map_bytes, 0xFF);
-    std::ranges::copy(map, page.begin() + offset);
-    return page;
+    return Overlaid(std::move(page), offset, Padded(std::move(map), map_bytes));
 }
 
 SchemeRig& WithReserve(SchemeRig& rig, u32 start, u32 blocks) {
@@ -168,10 +167,6 @@ ByteVector RemapTable(const SchemeRig& rig, u32 socket, u32 pages) {
         table = Join({table, sector});
     }
     return table;
-}
-
-ByteVector Slice(const ByteVector& bytes, u32 offset, u32 length) {
-    return {bytes.begin() + offset, bytes.begin() + offset + length};
 }
 
 TEST(BlockMapFormat, TheTargetFindsTheImageThroughTheTable) {

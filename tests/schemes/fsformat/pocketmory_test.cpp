@@ -1,6 +1,7 @@
 // The PocketMory file system (111).
 #include "ecc/pocketmory_bch.h"
 #include "support/SchemeRig.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {

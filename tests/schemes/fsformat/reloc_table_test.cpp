@@ -1,6 +1,7 @@
 // The schemes that keep a relocation table in block 0: Windows CE (78) and Monahans (108).
 #include "ecc/hamming_6b512w.h"
 #include "support/SchemeRig.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {
@@ -21,10 +22,8 @@ u32 Relocated(const SchemeRig& rig, u32 socket, u32 block) {
     return block;
 }
 
-ByteVector Overlaid(ByteVector page, ByteVector table, u32 table_bytes) {
-    table.resize(table_bytes, 0xFF);
-    std::ranges::copy(table, page.begin());
-    return page;
+ByteVector WithTable(ByteVector page, ByteVector table, u32 table_bytes) {
+    return Overlaid(std::move(page), 0, Padded(std::move(table), table_bytes));
 }
 
 ByteVector WithCodes(ByteVector page, u32 word_size) {
@@ -55,9 +54,9 @@ TEST(RelocationInBlock0, WinCeTableIsTheSameOnEitherBus) {
         ASSERT_TRUE(rig.Run());
         const ByteVector image = rig.ImagePage(0, kTablePage);
         EXPECT_EQ(rig.Page(4, 0, kTablePage),
-                  WithCodes(Overlaid(image, Hex("4E52 0200 0A00 FF07 1400 FE07"), 2048), 1));
+                  WithCodes(WithTable(image, Hex("4E52 0200 0A00 FF07 1400 FE07"), 2048), 1));
         EXPECT_EQ(rig.Page(3, 0, kTablePage),
-                  WithCodes(Overlaid(image, Hex("4E52 0300 0A00 FE07 1400 FD07"), 2048), 1));
+                  WithCodes(WithTable(image, Hex("4E52 0300 0A00 FE07 1400 FD07"), 2048), 1));
     }
 }
 
@@ -77,14 +76,15 @@ TEST(RelocationInBlock0, MonahansTableFollowsTheBusAndKeepsTheRestOfThePage) {
     SchemeRig narrow(kMonahans, {{kReserved, 16}});
     ASSERT_TRUE(narrow.Pattern(1).Socket(4, {10, 30, 2047}).Run());
     EXPECT_EQ(narrow.Page(4, 0, kTablePage),
-              Overlaid(narrow.ImagePage(0, kTablePage), Hex("4E52 0300 0A00 FE07 1E00 FD07 FF07 FFFF"), kTableBytes));
+              WithTable(narrow.ImagePage(0, kTablePage), Hex("4E52 0300 0A00 FE07 1E00 FD07 FF07 FFFF"), kTableBytes));
     EXPECT_EQ(narrow.Page(4, 0, 62), narrow.ImagePage(0, 62));
 
     SchemeRig wide(kMonahans, {{kReserved, 16}, {"Spare area", 2}}, kLargePage16);
     wide.Set("MON: Force filling FF to reserved bad block tables", 1);
     ASSERT_TRUE(wide.Pattern(2).Socket(4, {10, 30}).Run());
-    EXPECT_EQ(wide.Page(4, 0, kTablePage),
-              WithCodes(Overlaid(wide.ImagePage(0, kTablePage), Hex("524E 0002 000A 07FF 001E 07FE"), kTableBytes), 2));
+    EXPECT_EQ(
+        wide.Page(4, 0, kTablePage),
+        WithCodes(WithTable(wide.ImagePage(0, kTablePage), Hex("524E 0002 000A 07FF 001E 07FE"), kTableBytes), 2));
     for (u32 page = 0; page < kTablePage; ++page) EXPECT_EQ(wide.IsPageErased(4, 0, page), page >= 40) << page;
     EXPECT_EQ(wide.BlockAt(4, 1), 1);
 }

@@ -1,6 +1,7 @@
 // Samsung Windows CE (16) and HiFFS (79), which replace from the top down and keep their tables in the reserve.
 #include "ecc/hamming_3b512.h"
 #include "support/SchemeRig.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {

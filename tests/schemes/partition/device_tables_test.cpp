@@ -1,27 +1,19 @@
 // The partitioned schemes that complete pages of the image for each device: NXP TV520, ICERA and TrueFFS.
 #include "ecc/icera_ecc.h"
 #include "qmp_settings.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {
 
-ByteVector Slice(const ByteVector& bytes, u32 offset, u32 length) {
-    return {bytes.begin() + offset, bytes.begin() + offset + length};
-}
-
 // A page as a little-endian target sees it.
 ByteVector InTargetOrder(ByteVector page, const Geometry& geometry) {
-    ReverseGroups(page, geometry.bus_bits / 8);
-    return page;
+    return Reversed(std::move(page), geometry.bus_bits / 8);
 }
 
 // A job of its own on the same chips. Their factory marks are wiped, so that only the tables know the bad blocks.
 void DetectFromTables(SchemeRig& rig, u32 detection, const std::map<u32, std::vector<u32>>& bad_blocks) {
-    for (const auto& [socket, blocks] : bad_blocks) {
-        for (u32 block : blocks) {
-            for (u32 page : {0, 1}) rig.Chip(socket).SetPage(block, page, {});
-        }
-    }
+    for (const auto& [socket, blocks] : bad_blocks) rig.WipeMarks(socket, blocks);
     rig.Set("bad block detection", detection);
 }
 

@@ -1,6 +1,7 @@
 // The MTK schemes: where code and file system go, and the pages that tell the target so.
 #include "ecc/mtk_ecc.h"
 #include "support/SchemeRig.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {
@@ -59,20 +60,6 @@ std::vector<Setting> V306(u32 fmd, u32 mode, const std::vector<Partition>& parti
     return settings;
 }
 
-void Put(ByteVector& page, u32 offset, ConstBytes bytes) {
-    std::ranges::copy(bytes, page.begin() + offset);
-}
-
-ByteVector With(ByteVector page, std::initializer_list<std::pair<u32, ByteVector>> fields) {
-    for (const auto& [offset, bytes] : fields) Put(page, offset, bytes);
-    return page;
-}
-
-ByteVector Swapped(ByteVector bytes) {
-    ReverseGroups(bytes, 2);
-    return bytes;
-}
-
 ByteVector WithCodes(ByteVector page, std::initializer_list<u32> offsets) {
     for (u32 sector = 0; u32 offset : offsets) Put(page, offset, GetECCVal(EccSectorOf(page, sector++)));
     return page;
@@ -82,7 +69,7 @@ ByteVector Sealed(ByteVector page, std::initializer_list<u32> offsets = {2092, 2
     page = WithCodes(page, offsets);
     u32 sum = 0;
     for (std::size_t at = page.size() / 33 * 32; at < page.size() - 2; at += 2) sum += LoadLe16(page, at);
-    return With(page, {{page.size() - 2, Le16({sum & 0xFFFF})}});
+    return Overlaid(page, {{page.size() - 2, Le16({sum & 0xFFFF})}});
 }
 
 ByteVector SealedVersion2(ByteVector page, u32 sectors, bool head) {
@@ -103,18 +90,18 @@ ByteVector BootHeader(ByteVector page, std::initializer_list<u32> blocks) {
 ByteVector ListPage(ByteVector page, std::vector<u32> starts, const ByteVector& count) {
     starts.resize(10);
     for (u32 entry = 0; entry < 10; ++entry) Put(page, 8 + 16 * entry, Le32({starts[entry]}));
-    return With(page, {{160, count}});
+    return Overlaid(page, {{160, count}});
 }
 
 ByteVector SpacePage(ByteVector page, const ByteVector& count_and_entries, const ByteVector& slot = {}) {
-    page = With(page, {{4, ByteVector(264)}, {4, count_and_entries}, {128, ByteVector(16, 0xFF)}, {128, slot}});
+    page = Overlaid(page, {{4, ByteVector(264)}, {4, count_and_entries}, {128, ByteVector(16, 0xFF)}, {128, slot}});
     u32 sum = 0;
     for (u32 word = 0; word < 67; ++word) sum += LoadLe32(page, 4 * word);
-    return With(page, {{268, Le32({sum})}});
+    return Overlaid(page, {{268, Le32({sum})}});
 }
 
 ByteVector RegionHead(const ByteVector& page, u32 value) {
-    return With(page, {{64, Le32({value})}, {320, Le32({value})}});
+    return Overlaid(page, {{64, Le32({value})}, {320, Le32({value})}});
 }
 
 // Four file-system blocks at 256, three head blocks, and the table in block 263.
@@ -137,10 +124,10 @@ TEST(MtkFileTransfer, PlainLayoutAndItsPages) {
         EXPECT_EQ(rig.Page(4, 0, 0), Sealed(BootHeader(rig.ImagePage(0, 0), {1, 3, 4, 0, 0, 0})));
         EXPECT_EQ(rig.Page(3, 0, 0), Sealed(BootHeader(rig.ImagePage(0, 0), {1, 2, 3, 0, 0, 0})));
         const ByteVector list = ListPage(rig.ImagePage(4, 63), {5, 6}, id == 99 ? Le16({2}) : Le32({2}));
-        EXPECT_EQ(rig.Page(4, 5, 63), Sealed(With(list, {{28, Ascii("ENFB")}})));
-        EXPECT_EQ(rig.Page(4, 6, 0), Sealed(With(rig.ImagePage(5, 0), {{0, Le32({8, 9, 10})}})));
+        EXPECT_EQ(rig.Page(4, 5, 63), Sealed(Overlaid(list, {{28, Ascii("ENFB")}})));
+        EXPECT_EQ(rig.Page(4, 6, 0), Sealed(Overlaid(rig.ImagePage(5, 0), {{0, Le32({8, 9, 10})}})));
         EXPECT_EQ(rig.Page(4, 6, 1), rig.ImagePage(5, 1));
-        const ByteVector head = With(RegionHead(rig.ImagePage(260, 0), 15), {{2052, Le32({15})}});
+        const ByteVector head = Overlaid(RegionHead(rig.ImagePage(260, 0), 15), {{2052, Le32({15})}});
         EXPECT_EQ(rig.Page(4, 257, 0), WithCodes(head, {2056, 2072}));
         EXPECT_EQ(rig.Read(3, 768, 0, 320, 4), Le32({12}));
     }
@@ -152,7 +139,7 @@ TEST(MtkFileTransfer, PagesOfOtherThan2048WordsHaveOneCodeAndKeepTheirByteOrder)
         ASSERT_TRUE(WithFileSystem(rig).Set("Check BB Marker In DataFile", 0).Socket(4, {1}).Run());
         const u32 spare = geometry.main_bytes;
         EXPECT_EQ(rig.Page(4, 0, 0), Sealed(BootHeader(rig.ImagePage(0, 0), {2, 3, 4, 0, 0, 0}), {spare + 8}));
-        const ByteVector head = With(RegionHead(rig.ImagePage(260, 0), 12), {{spare + 12, Le32({12})}});
+        const ByteVector head = Overlaid(RegionHead(rig.ImagePage(260, 0), 12), {{spare + 12, Le32({12})}});
         EXPECT_EQ(rig.Page(4, 256, 0), WithCodes(head, {spare}));
     }
 }
@@ -173,10 +160,10 @@ TEST(MtkFileTransfer, ReservedLayoutWithTheSecondSpareFormat) {
     EXPECT_THAT(rig.Layout(4, 4, 10), ElementsAre(3, kBad, 4, kErased, kOther, 8, kErased));
     EXPECT_EQ(rig.BlockAt(4, 2047), kErased) << "the gap at image blocks 5 and 6";
 
-    EXPECT_EQ(rig.Page(4, 3, 0), With(rig.ImagePage(2, 0), {{0, Ascii("MTK_FOTA_SUPER_BLOCK_HEADER_V01")}}));
+    EXPECT_EQ(rig.Page(4, 3, 0), Overlaid(rig.ImagePage(2, 0), {{0, Ascii("MTK_FOTA_SUPER_BLOCK_HEADER_V01")}}));
     EXPECT_EQ(rig.Page(4, 3, 1), SealedVersion2(SpacePage(rig.ImagePage(2, 1), Le32({2, 4, 6, 7, 8, 9, 9})), 4, false));
     const ByteVector list = ListPage(rig.ImagePage(2, 2), {3, 7}, Le32({2}));
-    EXPECT_EQ(rig.Page(3, 2, 2), SealedVersion2(With(list, {{12, Ascii("RESB")}, {28, Ascii("ENFB")}}), 4, false));
+    EXPECT_EQ(rig.Page(3, 2, 2), SealedVersion2(Overlaid(list, {{12, Ascii("RESB")}, {28, Ascii("ENFB")}}), 4, false));
     EXPECT_EQ(rig.Page(3, 2, 63), rig.ImagePage(2, 63));
     EXPECT_EQ(rig.Page(3, 256, 0), SealedVersion2(RegionHead(rig.ImagePage(260, 0), 12), 2, true));
 }
@@ -275,10 +262,10 @@ TEST(MtkV306, Fmd4OnBothBusWidths) {
         EXPECT_EQ(order(rig.Page(4, 0, 0)), Sealed(BootHeader(image(1, 0), {2, 3, 0, 0, 0, 0})));
         EXPECT_EQ(order(rig.Page(4, 4, 1)), Sealed(SpacePage(image(4, 1), Le32({2, 5, 6, 8, 9, 10, 10}))));
         const ByteVector list = ListPage(image(4, 2), {9, 9}, Le32({2}));
-        EXPECT_EQ(order(rig.Page(4, 4, 2)), Sealed(With(list, {{12, Ascii("ENFB")}, {28, Ascii("ENFB")}})));
+        EXPECT_EQ(order(rig.Page(4, 4, 2)), Sealed(Overlaid(list, {{12, Ascii("ENFB")}, {28, Ascii("ENFB")}})));
         EXPECT_EQ(rig.Page(4, 5, 0), rig.ImagePage(5, 0)) << "no block table right after the super block";
-        EXPECT_EQ(order(rig.Page(4, 9, 0)), Sealed(With(image(7, 0), {{0, Le32({10, 258})}})));
-        const ByteVector head = With(RegionHead(image(0, 0), 13), {{2052, Le32({0})}});
+        EXPECT_EQ(order(rig.Page(4, 9, 0)), Sealed(Overlaid(image(7, 0), {{0, Le32({10, 258})}})));
+        const ByteVector head = Overlaid(RegionHead(image(0, 0), 13), {{2052, Le32({0})}});
         EXPECT_EQ(order(rig.Page(4, 257, 0)), WithCodes(head, {2056, 2072, 2088, 2104}));
     }
 }
@@ -289,8 +276,8 @@ TEST(MtkV306, PlainAndUnlistedModesSkipFromTheFirstPartition) {
         ASSERT_TRUE(rig.Pattern(12).Socket(4, {5}).Run());
         EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 3, 4, 6, 7, 8));
         const ByteVector list =
-            With(ListPage(rig.ImagePage(4, 63), {7, 4, 7}, Le32({3})), {{28, Ascii("ENFB")}, {44, Ascii("ENFB")}});
-        const ByteVector table = With(rig.ImagePage(5, 0), {{0, Le32({6, 7})}});
+            Overlaid(ListPage(rig.ImagePage(4, 63), {7, 4, 7}, Le32({3})), {{28, Ascii("ENFB")}, {44, Ascii("ENFB")}});
+        const ByteVector table = Overlaid(rig.ImagePage(5, 0), {{0, Le32({6, 7})}});
         EXPECT_EQ(rig.Page(4, 3, 63), mode == 3 ? Sealed(list) : rig.ImagePage(4, 63));
         EXPECT_EQ(rig.Page(4, 4, 0), mode == 3 ? Sealed(table) : rig.ImagePage(5, 0));
     }
@@ -311,8 +298,9 @@ TEST(MtkV306, TheExHeaderModeWithFmd4) {
     ASSERT_TRUE(rig.Set("Ex-Header Block", 4 << 16 | 3).Pattern(10).Socket(4, {3}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 2, 4, 5, 11, 12, 13, 14));
     for (const auto& [block, place] : {std::pair(3, 2), std::pair(4, 4)}) {
-        EXPECT_EQ(rig.Page(4, place, 0), Sealed(With(rig.ImagePage(block, 0), {{2032, Le32({2})}, {2040, Le32({4})}})));
-        EXPECT_EQ(rig.Page(4, place, 1), Sealed(With(rig.ImagePage(block, 1), {{60, Le32({4})}})));
+        EXPECT_EQ(rig.Page(4, place, 0),
+                  Sealed(Overlaid(rig.ImagePage(block, 0), {{2032, Le32({2})}, {2040, Le32({4})}})));
+        EXPECT_EQ(rig.Page(4, place, 1), Sealed(Overlaid(rig.ImagePage(block, 1), {{60, Le32({4})}})));
     }
 
     const ByteVector header = Join({rig.Read(4, 2, 0, 2000, 48), rig.Read(4, 2, 1, 0, 80)});
@@ -358,14 +346,14 @@ TEST(MtkV306, Fmd5TellsTheTargetTableIndexesAndReplacements) {
     EXPECT_EQ(rig.Page(4, 5, 1),
               Sealed(SpacePage(rig.ImagePage(5, 1), Le32({2, 11, 11, 13, 15, 16, 16}), Le32({17, 17}))));
     EXPECT_EQ(rig.Page(4, 5, 2),
-              Sealed(With(ListPage(rig.ImagePage(5, 2), {0, 11, 15}, Le32({3})), {{44, Ascii("ENFB")}})));
+              Sealed(Overlaid(ListPage(rig.ImagePage(5, 2), {0, 11, 15}, Le32({3})), {{44, Ascii("ENFB")}})));
     EXPECT_EQ(rig.Page(4, 16, 0), rig.ImagePage(7, 0));
-    EXPECT_EQ(rig.Page(4, 16, 1), Sealed(With(rig.ImagePage(7, 1), {{0, Le32({16, 17})}})));
+    EXPECT_EQ(rig.Page(4, 16, 1), Sealed(Overlaid(rig.ImagePage(7, 1), {{0, Le32({16, 17})}})));
 
     const auto coded = [](const ByteVector& page) { return WithCodes(page, {2056, 2072, 2088, 2104}); };
-    EXPECT_EQ(rig.Page(4, 262, 0), coded(With(rig.ImagePage(11, 0), {{0, Le16({1})}})));
-    EXPECT_EQ(rig.Page(4, 304, 0), coded(With(rig.ImagePage(15, 0), {{2, Le16({2})}})));
-    EXPECT_EQ(rig.Page(4, 304, 1), coded(With(rig.ImagePage(15, 1), {{18, Le16({3})}})));
+    EXPECT_EQ(rig.Page(4, 262, 0), coded(Overlaid(rig.ImagePage(11, 0), {{0, Le16({1})}})));
+    EXPECT_EQ(rig.Page(4, 304, 0), coded(Overlaid(rig.ImagePage(15, 0), {{2, Le16({2})}})));
+    EXPECT_EQ(rig.Page(4, 304, 1), coded(Overlaid(rig.ImagePage(15, 1), {{18, Le16({3})}})));
     EXPECT_EQ(rig.Page(4, 304, 2), rig.ImagePage(15, 2));
     EXPECT_EQ(rig.Page(3, 306, 0), coded(rig.ImagePage(15, 0)));
 

@@ -2,6 +2,7 @@
 #include "ecc/bb_map_rs10_ecc.h"
 #include "ecc/gf_rs9_ecc.h"
 #include "qmp_settings.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {
@@ -10,10 +11,6 @@ constexpr u32 kSector = 528;
 constexpr Geometry kLongDevice = WithBlocks(kDefaultDevice, 4096);
 
 using ByteAt = std::pair<u32, u8>;
-
-void Put(ByteVector& page, u32 offset, ConstBytes bytes) {
-    std::ranges::copy(bytes, page.begin() + offset);
-}
 
 ByteVector ErasedPageWith(const std::vector<ByteAt>& bytes, u32 size = 2112) {
     ByteVector page(size, 0xFF);
@@ -26,13 +23,6 @@ ByteVector LinearTable(const ByteVector& header, const std::vector<ByteAt>& entr
     Put(page, 512, header);
     for (u32 at = 0; at < size; at += kSector) Put(page, at + 519, GfRs9Ecc(EccBlockAt<519>(page, at)));
     return page;
-}
-
-// Leaves a table as the only record of the bad blocks.
-void WipeMarks(sim::NandChip& chip, const std::vector<u32>& blocks) {
-    for (u32 block : blocks) {
-        for (u32 page : {0, 1}) chip.SetPage(block, page, {});
-    }
 }
 
 TEST(LinearBbt, TheLastPartitionCarriesEachDevicesTable) {
@@ -295,8 +285,8 @@ TEST(TableReadBack, ASecondJobFindsTheBadBlocksInTheTablesAlone) {
         SchemeRig rig(id, id == 229 ? WithTablePartition(4096) : WithMapPartition(4096), geometry);
         rig.Set("Check BB Marker In DataFile", 0);
         ASSERT_TRUE(rig.Socket(4, {1, 3000, 4095}).Socket(3, {2, 2048}).Run());
-        WipeMarks(rig.Chip(4), {1, 3000, 4095});
-        WipeMarks(rig.Chip(3), {2, 2048});
+        rig.WipeMarks(4, {1, 3000, 4095});
+        rig.WipeMarks(3, {2, 2048});
 
         ASSERT_TRUE(rig.Set("bad block detection", 1).Run());
         EXPECT_TRUE(rig.Logged("Skt4 bad blocks= < 3> 1, 3000, 4095,"));

@@ -2,24 +2,10 @@
 #include "ecc/mtk_ecc.h"
 #include "support/SchemeRig.h"
 #include "support/bare_scheme.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {
-
-ByteVector Swapped(ByteVector bytes) {
-    ReverseGroups(bytes, 2);
-    return bytes;
-}
-
-ByteVector Padded(ByteVector bytes, u32 length, u8 fill = kErasedByte) {
-    bytes.resize(length, fill);
-    return bytes;
-}
-
-ByteVector Overlaid(ByteVector page, std::initializer_list<std::pair<u32, ByteVector>> pieces) {
-    for (const auto& [offset, bytes] : pieces) std::ranges::copy(bytes, page.begin() + offset);
-    return page;
-}
 
 // The FSR example has two dies of 256 blocks. In each, the SLC part of the reserve is 100-106 and the MLC part
 // 107-115; the image has its control positions at 240-243. Blocks 0 and 1 are lock-tight.

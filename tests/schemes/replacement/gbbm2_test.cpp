@@ -1,6 +1,7 @@
 // The schemes of the GBBM2 format, and what GBBM 2.2 shares with them.
 #include "support/gbbm2.h"
 #include "sim/Host.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test::gbbm2 {
 namespace {

@@ -1,13 +1,12 @@
 // The RBA family and first-generation GBBM.
 #include "ecc/hamming_6b512w.h"
+#include "support/expected_pages.h"
 #include "support/gbbm2.h"
 
 namespace nandgang::test {
 namespace {
 
 using gbbm2::Code;
-using gbbm2::Padded;
-using gbbm2::Reversed;
 
 constexpr char kRbaStart[] = "RBA area: Start block";
 constexpr char kRbaSize[] = "RBA area: Number of blocks";
@@ -22,11 +21,6 @@ std::vector<Setting> Areas(u32 rba_start = 2000, u32 rba_size = 48, u32 uba_star
 
 ByteVector BlankPage(const Geometry& geometry) {
     return Padded({}, geometry.main_bytes + geometry.spare_bytes);
-}
-
-ByteVector With(ByteVector page, std::size_t offset, const ByteVector& bytes) {
-    std::ranges::copy(bytes, &page.at(offset));
-    return page;
 }
 
 // What a target does: it takes the pairs that follow a map's header, and reads the device's first blocks through them.
@@ -76,9 +70,9 @@ TEST(RbaMap, EachFormOnEachPageSizeLeadsATargetToTheImage) {
 
             const ByteVector blank = BlankPage(geometry);
             const ByteVector map = Hex(each.map);
-            const ByteVector page =
-                Reversed(With(With(blank, 0, map), blank.size() - each.code_before_end, Code(map, each.complemented)),
-                         each.group);
+            const ByteVector page = Reversed(
+                Overlaid(Overlaid(blank, 0, map), blank.size() - each.code_before_end, Code(map, each.complemented)),
+                each.group);
             EXPECT_EQ(rig.Page(4, 2000, 0), page);
             EXPECT_EQ(rig.Page(4, 2001, 0), each.copies == 2 ? page : blank);
             EXPECT_TRUE(rig.IsPageErased(4, 2000, 1));
@@ -95,8 +89,9 @@ TEST(RbaMap, CountedFormSelectsItselfAndHasCodesOnlyOnLargePages) {
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16, kSmall8}) {
         SchemeRig rig(67, Areas(), geometry);
         ASSERT_TRUE(rig.Socket(4, {3, 2003}).Socket(3, {1}).Run());
-        ByteVector page = With(BlankPage(geometry), 0, map);
-        if (geometry.main_bytes == 2048) page = With(page, 2048 + 8, Code(map, true));  // blank sectors give FF FF FF
+        ByteVector page = Overlaid(BlankPage(geometry), 0, map);
+        if (geometry.main_bytes == 2048)
+            page = Overlaid(page, 2048 + 8, Code(map, true));  // blank sectors give FF FF FF
         EXPECT_EQ(rig.Page(4, 2000, 0), page);
         EXPECT_THAT(ReadThroughMaps(rig, 3, {rig.Page(3, 2000, 0)}, ByteOrder::Little, 4), ElementsAre(0, 1, 2, 3));
     }
@@ -226,9 +221,9 @@ TEST(ImiRba, TheLastPageOfBlock0ListsReplacementsFromTheTop) {
         SchemeRig rig(40, Areas(2047), geometry);
         ASSERT_TRUE(rig.Socket(4, {2, 2047}).Socket(3, {1, 3}).Run());
         const u32 last = geometry.pages_per_block - 1;
-        const ByteVector table = With(BlankPage(geometry), 0, Hex("52 4E 00 02 00 02 07 FE 07 FF 07 FD"));
+        const ByteVector table = Overlaid(BlankPage(geometry), 0, Hex("52 4E 00 02 00 02 07 FE 07 FF 07 FD"));
         const auto code = EccGen_IMI6B(EccSectorOf(table));
-        EXPECT_EQ(rig.Page(4, 0, last), With(table, table.size() - 16, {code.begin(), code.end()}));
+        EXPECT_EQ(rig.Page(4, 0, last), Overlaid(table, table.size() - 16, {code.begin(), code.end()}));
         EXPECT_EQ(rig.Page(4, 0, last - 1), rig.ImagePage(0, last - 1));
         EXPECT_THAT(ReadThroughMaps(rig, 3, {rig.Page(3, 0, last)}, ByteOrder::Big, 4), ElementsAre(kOther, 1, 2, 3));
     }
@@ -261,7 +256,7 @@ TEST(CsiRba, IgnoresTheUbaStartAndRecodesBlock48) {
     SchemeRig rig(61, Areas(2013, 35, 7));
     rig.Pattern(49).Patch(48, 0, 2048 + 5, Hex("11 22 33 44 55")).Select({{47, 48}});
     ASSERT_TRUE(rig.Socket(4, {48, 2013}).Socket(3, {47}).Run());
-    const ByteVector page = With(rig.ImagePage(48, 0), 2048 + 6, Code(rig.ImagePage(48, 0), true));
+    const ByteVector page = Overlaid(rig.ImagePage(48, 0), 2048 + 6, Code(rig.ImagePage(48, 0), true));
     EXPECT_EQ(rig.Page(4, 2014, 0), page);
     EXPECT_EQ(rig.Page(3, 48, 0), page);
     EXPECT_EQ(rig.Page(3, 48, 1), rig.ImagePage(48, 1));
@@ -273,7 +268,8 @@ TEST(SparePool, ABlockInThePoolNamesItsLogicalBlock) {
     for (bool swapped : {false, true}) {
         SchemeRig rig(68, Areas());
         ASSERT_TRUE(rig.ByteSwap(swapped).Socket(4, {3, 2000}).Socket(3, {1}).Run());
-        EXPECT_EQ(rig.Page(4, 2001, 2), With(rig.ImagePage(3, 2), 2048, Hex(swapped ? "00 03 00 00" : "03 00 00 00")));
+        EXPECT_EQ(rig.Page(4, 2001, 2),
+                  Overlaid(rig.ImagePage(3, 2), 2048, Hex(swapped ? "00 03 00 00" : "03 00 00 00")));
         EXPECT_EQ(rig.Page(4, 2001, 1), rig.ImagePage(3, 1));
         EXPECT_EQ(rig.Page(3, 3, 2), rig.ImagePage(3, 2));
         EXPECT_EQ(rig.BlockAt(3, 2000), 1);
@@ -283,7 +279,7 @@ TEST(SparePool, ABlockInThePoolNamesItsLogicalBlock) {
 TEST(SparePool, BlocksAboveThePoolAreFlaggedEvenWhenBlank) {
     SchemeRig rig(68, Areas(1, 4, 10));
     ASSERT_TRUE(rig.Pattern(1).Select({{0, 1}}).Run());
-    EXPECT_EQ(rig.Page(4, 11, 2), With(BlankPage(kDefaultDevice), 2048, Hex("01 00 00 00")));
+    EXPECT_EQ(rig.Page(4, 11, 2), Overlaid(BlankPage(kDefaultDevice), 2048, Hex("01 00 00 00")));
 }
 
 TEST(CopyArea, ProgramsOnlyTheBlocksBelowTheArea) {
@@ -311,8 +307,8 @@ TEST(RbaBlockTable, TheLastBlockLeadsATargetToEveryBlock) {
         EXPECT_EQ(entry(4, 2), 2);
         EXPECT_EQ(entry(4, 100), 2046);
         EXPECT_EQ(entry(4, 2016), 0xFFFF);
-        EXPECT_EQ(rig.Page(4, 2047, 7), With(BlankPage(geometry), 0, rig.Read(4, 2047, 7, 0, 512)));
-        EXPECT_EQ(rig.Page(4, 0, 24), With(BlankPage(geometry), geometry.main_bytes + 8, Hex("00 07 0F 0F")));
+        EXPECT_EQ(rig.Page(4, 2047, 7), Overlaid(BlankPage(geometry), 0, rig.Read(4, 2047, 7, 0, 512)));
+        EXPECT_EQ(rig.Page(4, 0, 24), Overlaid(BlankPage(geometry), geometry.main_bytes + 8, Hex("00 07 0F 0F")));
     }
 }
 
@@ -337,7 +333,8 @@ std::vector<Setting> GbbmSettings(u32 rba_start = 2000) {
 }
 
 ByteVector GbbmPage(const Geometry& geometry, const ByteVector& main) {
-    return With(With(BlankPage(geometry), 0, main), geometry.main_bytes + 6, Join({Code(main, false), Hex("00 00")}));
+    return Overlaid(Overlaid(BlankPage(geometry), 0, main), geometry.main_bytes + 6,
+                    Join({Code(main, false), Hex("00 00")}));
 }
 
 // Socket 4 then has its maps in blocks 2001 and 2044, and the partition page in 2046.
@@ -371,7 +368,7 @@ TEST(Gbbm, UnistoreAddsTrailersCopiesAndAMark) {
                      Ascii(tag)});
     };
     for (const Geometry& geometry : {kDefaultDevice, kSmall8}) {
-        const auto marked = [&](const ByteVector& main) { return With(GbbmPage(geometry, main), 515, {0xFE}); };
+        const auto marked = [&](const ByteVector& main) { return Overlaid(GbbmPage(geometry, main), 515, {0xFE}); };
         SchemeRig rig(8, GbbmSettings(), geometry);
         ASSERT_NO_FATAL_FAILURE(ProgramGbbmAndReadAsTarget(rig.Unset("Partition Info version")));
         ExpectCopies(rig, 2001, 2, marked(map(Le16({4, 2004}), 2002, "UBMP")));

@@ -2,7 +2,7 @@
 #include "ecc/gf_rs10_ecc.h"
 #include "ecc/hamming_3b256.h"
 #include "ecc/hamming_6b512w.h"
-#include "support/page_with.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {

@@ -1,7 +1,7 @@
 // The plain variants of skipping, and the schemes that put a list or a map into the device's first block.
 #include "ecc/crc16.h"
 #include "ecc/crc32.h"
-#include "support/page_with.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {

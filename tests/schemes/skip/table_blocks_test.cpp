@@ -2,7 +2,7 @@
 #include "ecc/hamming_3b256.h"
 #include "ecc/mx31_ecc.h"
 #include "sim/NandChip.h"
-#include "support/page_with.h"
+#include "support/expected_pages.h"
 
 namespace nandgang::test {
 namespace {

@@ -1,5 +1,6 @@
 // GBBM 2.2 in the SMD image format, and XSR behind ST's X-Loader.
 #include "ecc/xsr_ecc.h"
+#include "support/expected_pages.h"
 #include "support/gbbm2.h"
 #include "support/st_boot.h"
 

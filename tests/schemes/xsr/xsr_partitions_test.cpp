@@ -2,6 +2,7 @@
 // with GBBM2 are tested with that format.
 #include "sim/Programmer.h"
 #include "sim/SimulatedDevice.h"
+#include "support/expected_pages.h"
 #include "support/gbbm2.h"
 
 namespace nandgang::test::gbbm2 {
