@@ -4,9 +4,9 @@
 
 namespace nandgang {
 
-void SkipScheme::SkipFrom(u32 logical, PhysBlocks& phys, u32 start, ErrorAt at) const {
+void SkipScheme::TranslateSkipping(u32 logical, PhysBlocks& phys, ErrorAt at) const {
     for (u32 dut : kDuts) {
-        phys[dut] = m_bad_list[dut].Skip(logical, start);
+        phys[dut] = m_bad_list[dut].Skip(logical);
         if (phys[dut] >= m_dev_blocks) RaiseError(at);
     }
 }
@@ -15,8 +15,8 @@ BBMgr_Skip::~BBMgr_Skip() {
     dbgprintf("BBMgr_Skip: dtor\n");
 }
 
-void BBMgr_Skip::TranslateFrom(u32 logical, PhysBlocks& phys, u32 start) const {
-    SkipFrom(logical, phys, start, {ERR_ADDRESS, "BBMgr_Skip"});
+void BBMgr_Skip::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
+    TranslateSkipping(logical, phys, {ERR_ADDRESS, "BBMgr_Skip"});
 }
 
 NANDGANG_SCHEME(BBMgr_Skip, 1, "Skip Bad Blocks", BBMgr_Skip);

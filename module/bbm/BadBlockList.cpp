@@ -38,6 +38,12 @@ u32 BadBlockList::Skip(u32 block, u32 start) const {
     return block;
 }
 
+u32 BadBlockList::SkipDown(u32 block, u32 top) const {
+    const auto passed = EntriesIn(BlockRange::Inclusive(0, top));
+    for (auto bad = passed.rbegin(); bad != passed.rend() && bad->block >= block; ++bad) --block;
+    return block;
+}
+
 u32 BadBlockList::SkipWithin(u32 block, BlockRange area) const {
     const u32 place = Skip(block, area.first);
     return area.Contains(place) ? place : kNoBlock;

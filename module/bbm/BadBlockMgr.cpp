@@ -149,7 +149,7 @@ void BadBlockMgr::PostBadBlockInfo() {
 void BadBlockMgr::PostBadBlocksOf(u32 dut, std::span<char> line) const {
     const BadBlockList& list = m_bad_list[dut];
     Message head("Skt%u bad blocks= ", SocketOfDut(dut));
-    if (HasDut(theLM_Phapi.ActiveDUTMaskGet(), dut)) {
+    if (IsActive(dut)) {
         head.Append("<%2u>", list.Found());
         if (list.Count() < list.Found()) head.Append(" found(only %2u listed)", list.Count());
     } else {
@@ -248,9 +248,12 @@ ConstBytes BadBlockMgr::BlankPage() {
 void BadBlockMgr::BlockNumTranslate_Skip(u32 logical, PhysBlocks& phys, u32 start) const {
     for (u32 dut : kDuts) {
         phys[dut] = m_bad_list[dut].Skip(logical, start);
-        if (phys[dut] >= m_dev_blocks && HasDut(theLM_Phapi.ActiveDUTMaskGet(), dut))
-            RaiseError({ERR_ADDRESS, kSource});
+        if (phys[dut] >= m_dev_blocks && IsActive(dut)) RaiseError({ERR_ADDRESS, kSource});
     }
+}
+
+void BadBlockMgr::TranslateReplacing(u32 block, PhysBlocks& phys) const {
+    for (u32 dut : kDuts) phys[dut] = m_bad_list[dut].Replace(block);
 }
 
 void BadBlockMgr::BBMgr_SwapEndian(Bytes src, Bytes dst, u8 width) const {

@@ -170,6 +170,13 @@ public:
     FlashProgAPI& Host() const { return *m_api_p; }
     const BadBlockList& BadBlocks(u32 dut) const { return m_bad_list[dut]; }
 
+    // The good blocks that every accepted device has.
+    u32 GuaranteedGoodBlocks() const { return m_dev_blocks - std::min(m_max_bad_blocks, m_dev_blocks); }
+    u32 CurrentOperation() const { return *m_api_p->CurrentOpGet(); }
+    // True while the host programs, or verifies what it has programmed.
+    bool IsWritingImage() const {
+        return CurrentOperation() == HOST_OP_PROGRAM || CurrentOperation() == HOST_OP_VERIFY;
+    }
     // Turns a DUT number counted from 1 into its socket number, and back.
     static constexpr u32 SocketNumChange(u32 number) { return kDutCount + 1 - number; }
 
@@ -191,6 +198,7 @@ public:
     // Error 553 unless a page has room for a sector and for the 16 spare bytes that go with one.
     void RequireSectorWithSpare(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireImageFitsDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
+    void RequireImageCoversDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireLargePageSpare(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
 
     // Fails one device, after posting the message if there is one, and remembers a "stop" from the host.
@@ -212,12 +220,16 @@ public:
     u32 Setting(const char* name, u32 fallback = 0) const { return FindSetting(name).value_or(fallback); }
     u32 SFValueGetPrivate(const char* name, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
 
+    // A required setting whose absence is reported in words of its own.
+    u32 RequiredSetting(const char* name, const char* missing_text, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     // A required setting whose name holds a number: NumberedSetting("Partition %u Start", 3).
     u32 NumberedSetting(const char* name_format, u32 number, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
 
     // The host's selections of logical blocks. Blocks that the host does not have are passed over.
     void Select(BlockRange blocks, Selection lists) const { SetSelection(blocks, lists, true); }
     void Deselect(BlockRange blocks, Selection lists) const { SetSelection(blocks, lists, false); }
+    // Whether the block is selected for programming.
+    bool IsSelected(u32 block) const { return m_api_p->SectorFlagGet(PROGRAM_LIST, block); }
     void CommitSelection() const { m_api_p->SectorFlagsCommit(); }
 
     // A page in the range of the image that the host has ready; error 40 for one outside it.
@@ -243,6 +255,8 @@ public:
 
     // Skips the bad blocks from `start` on; error 40 when that leaves the device on an active DUT.
     void BlockNumTranslate_Skip(u32 logical, PhysBlocks& phys, u32 start) const;
+    // `block` on each DUT, or its replacement where it is bad.
+    void TranslateReplacing(u32 block, PhysBlocks& phys) const;
 
     // Copies `src` to `dst` (empty: in place) with the bytes of each `width`-bit word reversed; a width of 0 is
     // that of the bus.

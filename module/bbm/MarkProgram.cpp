@@ -27,15 +27,16 @@ SBBM_CODE_E MaskedTest(const BadBlockMgr& scheme, u32 masks) {
     return BusWordTest(scheme);
 }
 
-HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme) {
-    constexpr u32 kSixthWord = 5;
+HostArray<u16> TwoWordMarkProgram(const BadBlockMgr& scheme, u32 second_word) {
     const SBBM_CODE_E test = BusWordTest(scheme);
-    return MarkProgram(scheme, kSixthWord + 2).Test(0, test).Test(kSixthWord, test).Take();
+    return MarkProgram(scheme, second_word + 2).Test(0, test).Test(second_word, test).Take();
+}
+
+HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme) {
+    return TwoWordMarkProgram(scheme, kSmallPageMarkWord);
 }
 
 HostArray<u16> PartitionMarkProgram(const BadBlockMgr& scheme, u32 length) {
-    constexpr u32 kSmallPageMarkPosition = 5;
-
     const bool special = scheme.Setting("Special BB Mark Valid") != 0;
     const u32 offset = scheme.Setting("Bad Block Marker Offset");
     const u32 masks = scheme.Setting("Bad Block Mark Masks");
@@ -43,7 +44,7 @@ HostArray<u16> PartitionMarkProgram(const BadBlockMgr& scheme, u32 length) {
 
     MarkProgram program(scheme, length);
     program.Test(0, test);
-    if (scheme.m_mainarea_sz_bytes == kSectorBytes) program.Test(kSmallPageMarkPosition, test);
+    if (scheme.m_mainarea_sz_bytes == kSectorBytes) program.Test(kSmallPageMarkWord, test);
     if (special) program.Test(offset, test);
     return program.Take();
 }

@@ -6,6 +6,8 @@
 
 namespace nandgang {
 
+inline constexpr u32 kSmallPageMarkWord = 5;
+
 class MarkProgram {
 public:
     // `length` codes: reads that are skipped, then the end code.
@@ -28,7 +30,8 @@ SBBM_CODE_E BusWordTest(const BadBlockMgr& scheme);
 // low byte and 2 only the high byte.
 SBBM_CODE_E MaskedTest(const BadBlockMgr& scheme, u32 masks);
 
-// A block is bad when spare words 0 and 5 are both marked.
+// A block is bad when spare words 0 and `second_word` are both marked. On small pages that is word 5.
+HostArray<u16> TwoWordMarkProgram(const BadBlockMgr& scheme, u32 second_word);
 HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme);
 
 // The mark of the partitioned schemes: spare word 0, also word 5 on pages of 512 bytes, and with "Special BB Mark

@@ -14,6 +14,11 @@ void ReserveScheme::RequireReserveOf(u32 least_blocks) const {
     if (m_usRBABlkAmount < least_blocks) RaiseError(ERR_CONFIG, "RBA area needs at least %u blocks", least_blocks);
 }
 
+void ReserveScheme::PlaceReserveAtTop(u32 blocks) {
+    m_usRBABlkAmount = blocks;
+    m_usRBAStartNo = m_dev_blocks - std::min(blocks, m_dev_blocks);
+}
+
 void ReserveScheme::ReadAreaSettings() {
     ReadReserveSettings();
     m_usUBAStartNo = SFValueGetPrivate(m_spec_func_UBA_start);
@@ -58,10 +63,13 @@ void ReserveScheme::CountUserBlocks() {
     m_usUBABlkAmount = m_img_blocks - static_cast<u32>(others);
 }
 
+void ReserveScheme::PostCapacity(u32 blocks) const {
+    Post("Max user data size = %llu bytes", static_cast<unsigned long long>(ImageOffset(blocks)));
+}
+
 void ReserveScheme::CheckCapacity(u32 blocks) const {
-    const unsigned long long capacity = ImageOffset(blocks);
-    Post("Max user data size = %llu bytes", capacity);
-    UserDataSizeCheck(capacity);
+    PostCapacity(blocks);
+    UserDataSizeCheck(ImageOffset(blocks));
 }
 
 u32 ReserveScheme::HomeBlock(u32 logical) const {
@@ -69,8 +77,9 @@ u32 ReserveScheme::HomeBlock(u32 logical) const {
     return m_usUBAStartNo <= m_usRBAStartNo && block >= m_usRBAStartNo ? block + m_usRBABlkAmount : block;
 }
 
-void ReserveScheme::TranslateReplacing(u32 block, PhysBlocks& phys) const {
-    for (u32 dut : kDuts) phys[dut] = m_bad_list[dut].Replace(block);
+void ReserveScheme::ReplaceInTurn(u32 dut, u32 first) {
+    ReserveAllocator good_blocks(BadBlocks(dut), BlockRange::From(first));
+    for (BB_LIST_ENTRY& bad : m_bad_list[dut]) bad.replacement = good_blocks.TakeLowest();
 }
 
 }  // namespace nandgang

@@ -21,6 +21,8 @@ protected:
     void InitializeWithReserve(u32 control_blocks);
     void RequireReserveOf(u32 least_blocks) const;
 
+    // Makes the device's last `blocks` the RBA. One that is too large starts at block 0, for the checks to find.
+    void PlaceReserveAtTop(u32 blocks);
     // Reads where both areas lie, and posts it.
     void ReadAreaSettings();
     void ReadReserveSettings();
@@ -35,7 +37,8 @@ protected:
     // Sets m_usUBABlkAmount to the image's blocks from the UBA's start on, less an RBA that lies among them.
     void CountUserBlocks();
 
-    // Posts how many bytes `blocks` hold; error 41 when the user's image is larger.
+    // Both post how many bytes `blocks` hold; the check ends with error 41 when the user's image is larger.
+    void PostCapacity(u32 blocks) const;
     void CheckCapacity(u32 blocks) const;
 
     BlockRange Reserve() const { return {m_usRBAStartNo, m_usRBABlkAmount}; }
@@ -43,8 +46,8 @@ protected:
     // Where an image block lies on a device without bad blocks: counted from the UBA's start, over the RBA.
     u32 HomeBlock(u32 logical) const;
 
-    // `block` on each DUT, or its replacement where it is bad.
-    void TranslateReplacing(u32 block, PhysBlocks& phys) const;
+    // Gives every bad block of the DUT in turn the next good block from `first` on, even beyond the RBA.
+    void ReplaceInTurn(u32 dut, u32 first);
 
     u32 m_usRBAStartNo = 0;
     u32 m_usRBABlkAmount = 0;

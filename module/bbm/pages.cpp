@@ -38,15 +38,22 @@ u32 DutPages::CheckedOffset(u32 index) const {
     return index * m_scheme->m_page_sz_bytes;
 }
 
-Bytes DutPages::CopyOf(ConstBytes page, u32 dut) {
+Bytes DutPages::CopyOf(u32 dut, ConstBytes page) {
     const Bytes copy = Fresh(dut);
     PageWriter(*m_scheme, copy).Copy(page);
     return copy;
 }
 
+Bytes DutPages::FromBusWords(u32 dut, std::span<const u16> words) {
+    const Bytes page = Fresh(dut);
+    m_scheme->BBTable_Flexmemcpy(page, words);
+    m_scheme->BBMgr_SwapEndian(page);
+    return page;
+}
+
 ServedPage ServeUnlessBlank(BadBlockMgr& scheme, u32 blk, u32 page, const ImagePageInfo& info) {
     const ConstBytes data = scheme.ImagePage(blk, page, info);
-    if (*scheme.Host().CurrentOpGet() != HOST_OP_PROGRAM || !IsErased(data)) return ServedPage::Shared(data);
+    if (scheme.CurrentOperation() != HOST_OP_PROGRAM || !IsErased(data)) return ServedPage::Shared(data);
     dbgprintf("Page Skip on Blk = %u, Page = %u\n", blk, page);
     return ServedPage::Nothing();
 }

@@ -13,13 +13,17 @@ namespace nandgang {
 class DutPages {
 public:
     // `no_memory` is the text of the error report when the host has no room for them.
-    explicit DutPages(const BadBlockMgr& scheme, u32 count = 1, const char* no_memory = "No Enough Memory!");
+    explicit DutPages(const BadBlockMgr& scheme, u32 count = 1, const char* no_memory = kNoHostMemory);
 
     Bytes Page(u32 dut, u32 index = 0) { return All(dut).subspan(CheckedOffset(index), m_scheme->m_page_sz_bytes); }
 
     // The page with nothing left in it of the previous device: where building a page starts.
     Bytes Fresh(u32 dut, u32 index = 0);
 
+    // The DUT's first page, made a copy of `page`.
+    Bytes CopyOf(u32 dut, ConstBytes page);
+    // The same for a table page as BB_TableAnalyzeResult gets it, with the low byte of each bus word first.
+    Bytes FromBusWords(u32 dut, std::span<const u16> words);
     // The DUT's pages, one after the other.
     Bytes All(u32 dut);
 
@@ -28,13 +32,12 @@ public:
     // Serves each DUT a copy of `page` that `overlay(dut, copy)` has changed.
     template <typename Overlay>
     ServedPage ServeOverlaid(ConstBytes page, Overlay overlay) {
-        for (u32 dut : kDuts) overlay(dut, CopyOf(page, dut));
+        for (u32 dut : kDuts) overlay(dut, CopyOf(dut, page));
         return Serve();
     }
 
 private:
     u32 CheckedOffset(u32 index) const;
-    Bytes CopyOf(ConstBytes page, u32 dut);
 
     const BadBlockMgr* m_scheme;
     u32 m_count;

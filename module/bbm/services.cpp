@@ -44,6 +44,10 @@ void BadBlockMgr::RequireImageFitsDevice(ErrorAt at) const {
     if (m_img_blocks > m_dev_blocks) RaiseError(at, "Image blks exceed device blks");
 }
 
+void BadBlockMgr::RequireImageCoversDevice(ErrorAt at) const {
+    if (m_img_blocks < m_dev_blocks) RaiseError(at, "The image must cover the whole device");
+}
+
 void BadBlockMgr::RequireLargePageSpare(ErrorAt at) const {
     if (m_spare_size != 64) RaiseError(at, "Only Large page devices supportted by this BBM now");
 }
@@ -81,6 +85,12 @@ std::optional<u32> BadBlockMgr::FindSetting(const char* name) const {
 u32 BadBlockMgr::SFValueGetPrivate(const char* name, ErrorAt at) const {
     const std::optional<u32> value = FindSetting(name);
     if (!value) RaiseError(at, "Missing parameter: %s", name);
+    return *value;
+}
+
+u32 BadBlockMgr::RequiredSetting(const char* name, const char* missing_text, ErrorAt at) const {
+    const std::optional<u32> value = FindSetting(name);
+    if (!value) RaiseError(at, "%s", missing_text);
     return *value;
 }
 

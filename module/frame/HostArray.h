@@ -12,6 +12,8 @@
 
 namespace nandgang {
 
+inline constexpr char kNoHostMemory[] = "No Enough Memory!";
+
 template <typename T>
 class HostArray {
     static_assert(std::is_trivially_destructible_v<T>);
@@ -20,7 +22,7 @@ public:
     HostArray() = default;
 
     // `count` copies of `fill`. When the host has no memory, the operation ends with `text` reported at `at`.
-    HostArray(FlashProgAPI& host, u64 count, const T& fill = T{}, const char* text = "No Enough Memory!",
+    HostArray(FlashProgAPI& host, u64 count, const T& fill = T{}, const char* text = kNoHostMemory,
               ErrorAt at = ErrorAt(ERR_CONFIG))
         : m_host(&host) {
         if (count == 0) return;

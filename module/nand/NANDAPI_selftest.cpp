@@ -86,7 +86,7 @@ u32 NANDHardwareAPI::TestRegisters(std::span<volatile u16* const> registers) {
 
 void NANDHardwareAPI::FPGATest_BRAM() {
     os::dbgprintf("FPGATest_BRAM\n");
-    HostArray<u32> memory(*m_pFlashProgAPI, kRamTestWords, 0, "No Enough Memory!", {ERR_CONFIG, "NANDAPI"});
+    HostArray<u32> memory(*m_pFlashProgAPI, kRamTestWords, 0, kNoHostMemory, {ERR_CONFIG, "NANDAPI"});
     const RamTestWords words(memory);
 
     u32 failure = TestRamByCounting(words);

@@ -25,7 +25,7 @@ void StdNand::BusScope::Hand(bool to_engine) {
 }
 
 StdNand::BlockRecord::BlockRecord(FlashProgAPI& host, u32 block_bytes)
-    : m_buffer(host, block_bytes, kErasedByte, "No Enough Memory!", StdNandError(ERR_CONFIG)),
+    : m_buffer(host, block_bytes, kErasedByte, kNoHostMemory, StdNandError(ERR_CONFIG)),
       m_info{.image_p = m_buffer.data(), .image_last_p = m_buffer.end() - 1, .num_blocks = 1, .host_tag = ~u64{0}} {}
 
 ImagePageInfo& StdNand::BlockRecord::InfoFor(u32 blk) {
@@ -202,7 +202,7 @@ StdNand::Flow StdNand::FailUnplacedData(DEV_OP_E op, ImagePageInfo& info, u32 bl
 }
 
 HostArray<u8> StdNand::FilledPage(u8 value) {
-    return {Host(), m_PageTotalBytes, value, "No Enough Memory!", StdNandError(ERR_CONFIG)};
+    return {Host(), m_PageTotalBytes, value, kNoHostMemory, StdNandError(ERR_CONFIG)};
 }
 
 ALG_RESULT_E StdNand::ResetAfter(ALG_RESULT_E result, ALG_RESULT_E failure) {

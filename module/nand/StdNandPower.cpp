@@ -85,7 +85,7 @@ void StdNand::AddSchemeBadBlocks() {
     if (m_MarkBadResult == MARK_BAD_NONE) return;
 
     if (!m_pSavedBadBlockInfo_p.empty()) RaiseError(Host(), StdNandError(ERR_CONFIG), "Memory Leak Detected");
-    m_pSavedBadBlockInfo_p = HostArray<u8>(Host(), m_DevBlocks, 0, "No Enough Memory!", StdNandError(ERR_CONFIG));
+    m_pSavedBadBlockInfo_p = HostArray<u8>(Host(), m_DevBlocks, 0, kNoHostMemory, StdNandError(ERR_CONFIG));
     std::ranges::copy(m_PrimaryBadBlockInfo_p, m_pSavedBadBlockInfo_p.begin());
     AddNewBadBlocksToTable(m_PrimaryBadBlockInfo_p);
 }

@@ -8,7 +8,7 @@ namespace nandgang {
 u32 StdNand::ReservePreProgTable() {
     const u32 count = std::max(static_cast<int>(m_bb_mgr_p->GetNumBlocksPreProg()), 0);
     if (count > m_pPreProgDone.size()) {
-        HostArray<u32> table(Host(), count, kNoBlock, "No Enough Memory!", StdNandError(ERR_CONFIG));
+        HostArray<u32> table(Host(), count, kNoBlock, kNoHostMemory, StdNandError(ERR_CONFIG));
         std::ranges::copy(m_pPreProgDone, table.begin());
         m_pPreProgDone = std::move(table);
     }

@@ -27,7 +27,7 @@ public:
             FlashFxScheme::BlockNumTranslate(logical, phys);
             return;
         }
-        for (u32 dut : kDuts) phys[dut] = m_bad_list[dut].SkipWithin(logical, kBootArea);
+        for (u32 dut : kDuts) phys[dut] = BadBlocks(dut).SkipWithin(logical, kBootArea);
     }
 };
 

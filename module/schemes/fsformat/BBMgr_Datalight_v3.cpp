@@ -16,13 +16,13 @@ public:
 private:
     u32 PlaceBlocks(u32 dut, FlashFxBbmPage& map) override {
         MarkBadReserveBlocks(dut, map);
-        const u32 pair = FindFreePair(m_bad_list[dut]);
+        const u32 pair = FindFreePair(BadBlocks(dut));
         if (pair != kNoBlock) BlockMapGenerate(m_bad_list[dut], pair, map);
         return pair;
     }
 
     void MarkBadReserveBlocks(u32 dut, FlashFxBbmPage& map) const {
-        const auto bad_blocks = m_bad_list[dut].EntriesIn(Reserve());
+        const auto bad_blocks = BadBlocks(dut).EntriesIn(Reserve());
         for (auto bad = bad_blocks.rbegin(); bad != bad_blocks.rend(); ++bad) {
             map.MarkUnusable(bad->block);
             Post("RBA area bad blocks - Skt:%X Index:%X", dut, Reserve().Last() - bad->block);

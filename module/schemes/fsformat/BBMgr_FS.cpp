@@ -4,6 +4,7 @@
 //   8   bad block and replacement of every listed block; then 0xFF to the end of the spare area
 #include "bbm/registry.h"
 #include "schemes/fsformat/FsMapScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -37,15 +38,12 @@ private:
     }
 
     void BMPBufferGenerate(u32 dut) override {
-        const BadBlockList& bad_blocks = m_bad_list[dut];
+        const BadBlockList& bad_blocks = BadBlocks(dut);
         if (bad_blocks.Contains(0)) FailDut({dut, 0}, "Block 0 for map table is bad on DUT%u.", dut + 1);
 
         PageWriter map(*this, m_pFSMap.Fresh(dut), EntryOrder());
-        if (map.At(kEntriesOffset).HasRoom(kEntryBytes * bad_blocks.Count())) {
-            map.Pairs(bad_blocks.Entries());
-        } else {
-            FailDut(dut, "Too many bad blocks for the map page on DUT%u", dut + 1);
-        }
+        if (!CheckListRoom(*this, dut, (m_page_sz_bytes - kEntriesOffset) / kEntryBytes)) return;
+        map.At(kEntriesOffset).Pairs(bad_blocks.Entries());
     }
 
     DutPages m_pFSMap{*this, 1, kNoMapMemory};

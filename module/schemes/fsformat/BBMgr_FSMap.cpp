@@ -5,6 +5,7 @@
 //   40   bad block and replacement of every listed block; 0xFF in the rest of a place for each one allowed
 #include "bbm/registry.h"
 #include "schemes/fsformat/FsMapScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -45,10 +46,8 @@ private:
     u32 MapBytes() const { return kEntriesOffset - kHeaderOffset + kEntryBytes * m_max_bad_blocks; }
 
     void BMPBufferGenerate(u32 dut) override {
-        const BadBlockList& bad_blocks = m_bad_list[dut];
-        if (bad_blocks.CountIn({0, kMapCopies}) != 0) {
-            FailDut({dut, 0}, "Both blocks for map table are bad on DUT%u", dut + 1);
-        }
+        const BadBlockList& bad_blocks = BadBlocks(dut);
+        if (bad_blocks.CountIn({0, kMapCopies}) != 0) FailForBothMapBlocks(*this, dut);
         const auto lands_on_user_block = [this](const BB_LIST_ENTRY& bad) {
             return !Reserve().Contains(bad.block) && !Reserve().Contains(bad.replacement);
         };

@@ -1,6 +1,7 @@
 // The second form of the file-system map, little-endian on either bus, for an image that lies in place.
 #include "bbm/registry.h"
 #include "schemes/fsformat/FsMap2Scheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -13,7 +14,7 @@ public:
     void Initialize() override {
         InitializeWithMapBlocks(1);
         LayOutAreas();
-        PostUserBlocks();
+        PostUserBlocks(*this, UserBlocks());
         UserDataSizeCheck(Capacity());
     }
 

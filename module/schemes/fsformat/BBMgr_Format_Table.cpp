@@ -8,6 +8,7 @@
 #include "bbm/registry.h"
 #include "ecc/remap_table_ecc.h"
 #include "schemes/fsformat/FsMapScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -54,7 +55,7 @@ public:
             table = HostArray<u8>(Host(), TablePages() * kSectorBytes, 0, kNoMapMemory, UnderOwnName(ERR_CONFIG));
         }
         RequireImageFitsDevice();
-        PostUserBlocks();
+        PostUserBlocks(*this, UserBlocks());
     }
 
     // The blocks of the RBA are kept out of programming by the selection, which a read does not consult.
@@ -104,13 +105,13 @@ private:
         if (!FitsReserve(dut)) return;
 
         PageWriter writer(*this, table);
-        for (u32 block = 0; block < UserBlocks(); ++block) writer.U16(m_bad_list[dut].Replace(block));
+        for (u32 block = 0; block < UserBlocks(); ++block) writer.U16(BadBlocks(dut).Replace(block));
         WriteRbaStatus(dut, writer.Span(writer.Offset(), m_usRBABlkAmount));
         GenerateRemapTableChecksum(table);
     }
 
     void WriteRbaStatus(u32 dut, Bytes status) const {
-        const BadBlockList& bad_blocks = m_bad_list[dut];
+        const BadBlockList& bad_blocks = BadBlocks(dut);
         std::ranges::fill(status, kFree);
         for (const BB_LIST_ENTRY& bad : bad_blocks.EntriesIn(Reserve())) status[bad.block - m_usRBAStartNo] = kBadBlock;
         for (const BB_LIST_ENTRY& bad : bad_blocks) {

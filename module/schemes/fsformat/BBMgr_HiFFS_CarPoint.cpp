@@ -10,6 +10,7 @@
 #include "bbm/pages.h"
 #include "bbm/registry.h"
 #include "ecc/hamming_3b512.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -35,8 +36,7 @@ public:
     void Initialize() override {
         m_max_bad_blocks = kReserveBlocks;
         BadBlockMgr::Initialize();
-        m_usRBABlkAmount = kReserveBlocks;
-        m_usRBAStartNo = m_dev_blocks - kReserveBlocks;
+        PlaceReserveAtTop(kReserveBlocks);
         CheckAreas();
         RequireGeometry(m_img_blocks >= kSkipArea.count + kReserveBlocks, "at least 785 blocks");
         RequireGeometry(PageHoldsSectors(kLargePageSectors) && m_pages_per_block >= kMapPages,
@@ -45,7 +45,7 @@ public:
         CountUserBlocks();
         Select(MapCopies(), Selection::Program);
         CommitSelection();
-        Post("Max user data size = %llu bytes", static_cast<unsigned long long>(ImageOffset(m_usUBABlkAmount)));
+        PostCapacity(m_usUBABlkAmount);
     }
 
     u32 NumBlocksProgGet() override { return MapCopies().End(); }
@@ -55,7 +55,7 @@ public:
         if (MapCopies().Contains(logical)) {
             TranslateMapCopy(logical, phys);
         } else if (kSkipArea.Contains(logical)) {
-            for (u32 dut : kDuts) phys[dut] = m_bad_list[dut].SkipWithin(logical, kSkipArea);
+            for (u32 dut : kDuts) phys[dut] = BadBlocks(dut).SkipWithin(logical, kSkipArea);
         } else {
             TranslateReplacing(logical, phys);
         }
@@ -88,9 +88,9 @@ private:
     }
 
     void PrepareDevice(u32 dut) override {
-        const u32 count = m_bad_list[dut].Count();
+        const u32 count = BadBlocks(dut).Count();
         if (count > kReserveBlocks - kMapCopies) {
-            FailDut(dut, "Reserved block array too small, need:%u blocks on DUT%u \n", count, dut + 1);
+            FailForSmallReserve(*this, dut, count, dut + 1);
             m_MapBlock[dut].fill(kNoBlock);
             return;
         }

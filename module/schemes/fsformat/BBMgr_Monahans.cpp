@@ -40,7 +40,7 @@ public:
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
         if (logical >= m_dev_blocks) RaiseError(ERR_ADDRESS);
-        for (u32 dut : kDuts) phys[dut] = m_bad_list[dut].Replace(logical);
+        TranslateReplacing(logical, phys);
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
@@ -56,13 +56,12 @@ private:
     static constexpr const char* kNoMemory = "No Enough memory allocated\n";
 
     u32 ReadReservedCount() const {
-        const std::optional<u32> count = FindSetting("MON: Number of Reserved blocks");
-        if (!count) RaiseError(ERR_CONFIG, "Missed Special Feature 'MON: Number of Reserved blocks'");
-        if (*count > m_dev_blocks)
+        const u32 count = RequiredSetting("MON: Number of Reserved blocks",
+                                          "Missed Special Feature 'MON: Number of Reserved blocks'");
+        if (count > m_dev_blocks)
             RaiseError(ERR_CONFIG, "the value of 'MON: Number of Reserved blocks' is over range!");
-        if (RelocTableBytes(*count) >= m_mainarea_sz_bytes)
-            RaiseError(ERR_CONFIG, "No Enough space for the BB table\n");
-        return *count;
+        if (RelocTableBytes(count) >= m_mainarea_sz_bytes) RaiseError(ERR_CONFIG, "No Enough space for the BB table\n");
+        return count;
     }
 
     BlockRange ReadReservedArea(u32 count) const {

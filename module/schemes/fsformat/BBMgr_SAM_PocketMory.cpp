@@ -82,7 +82,7 @@ private:
         for (u32 dut : kDuts) {
             for (u32 bank = 0; bank < m_layout.Banks(); ++bank) {
                 const u32 block = m_layout.Bank(bank).first;
-                if (!m_bad_list[dut].Contains(block)) continue;
+                if (!BadBlocks(dut).Contains(block)) continue;
                 FailDut(dut, "System block is bad, %u bad block in socket %u \n", block, SocketOfDut(dut));
             }
         }
@@ -96,14 +96,14 @@ private:
     }
 
     void CheckRoomInFirstBank(u32 dut) {
-        const BadBlockList& bad_blocks = m_bad_list[dut];
+        const BadBlockList& bad_blocks = BadBlocks(dut);
         const PocketMoryLayout::Partition& toc = m_layout[kToc];
-        if (bad_blocks.CountIn(toc.Extent()) > toc.Extent().count - toc.length) {
+        if (bad_blocks.CountIn(toc.Blocks()) > toc.Blocks().count - toc.length) {
             FailDut(dut, "Not enough blocks in TOC on DUT%u \n", SocketOfDut(dut));
         }
 
         const auto needs_replacement = [this](const BB_LIST_ENTRY& bad) {
-            return m_layout[kLowData].Extent().Contains(bad.block) || m_layout[kHighData].Extent().Contains(bad.block);
+            return m_layout[kLowData].Blocks().Contains(bad.block) || m_layout[kHighData].Blocks().Contains(bad.block);
         };
         const u32 needed = static_cast<u32>(std::ranges::count_if(bad_blocks, needs_replacement));
         if (needed <= m_layout[kVfsReserve].end - m_layout[kVfsReserve].start) return;
@@ -174,15 +174,15 @@ private:
         std::ranges::fill(m_taken, false);
         for (u32 logical = 0; logical < m_img_blocks; ++logical) {
             const u32 block = m_pBlockMap.Get(dut, logical);
-            if (block == kNoBlock || IsStandIn(logical) || !Host().SectorFlagGet(PROGRAM_LIST, logical)) continue;
-            if (m_bad_list[dut].Contains(block) || std::exchange(m_taken[block], true)) {
+            if (block == kNoBlock || IsStandIn(logical) || !IsSelected(logical)) continue;
+            if (BadBlocks(dut).Contains(block) || std::exchange(m_taken[block], true)) {
                 FailDut(dut, "No good block is left for block %u in socket %u", logical, SocketOfDut(dut));
                 return;
             }
         }
         for (u32 block = 0; block < m_img_blocks; ++block) {
             if (!IsStandIn(block)) continue;
-            const bool bad_context_block = IsIn(kContext, block) && m_bad_list[dut].Contains(block);
+            const bool bad_context_block = IsIn(kContext, block) && BadBlocks(dut).Contains(block);
             if (m_taken[block] || bad_context_block) m_pBlockMap.Set(dut, block, kNoBlock);
         }
     }

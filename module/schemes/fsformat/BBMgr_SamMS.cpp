@@ -42,7 +42,7 @@ public:
     u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        for (u32 dut : kDuts) phys[dut] = IsBbfi(logical) ? m_BBFIBlock[dut] : m_bad_list[dut].Replace(logical);
+        for (u32 dut : kDuts) phys[dut] = IsBbfi(logical) ? m_BBFIBlock[dut] : BadBlocks(dut).Replace(logical);
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
@@ -68,7 +68,7 @@ private:
     }
 
     void PrepareDevice(u32 dut) override {
-        ReserveAllocator reserve(m_bad_list[dut], Reserve());
+        ReserveAllocator reserve(BadBlocks(dut), Reserve());
         m_BBFIBlock[dut] = reserve.TakeHighest();
         for (BB_LIST_ENTRY& bad : m_bad_list[dut]) bad.replacement = reserve.TakeHighest();
         if (reserve.RanOut()) FailDut(dut, "Number of bad blocks exceeds maximum on dut%u", SocketOfDut(dut));
@@ -82,7 +82,7 @@ private:
         };
         std::ranges::fill(m_pBBFI.All(dut), kErasedByte);
         write_word(0, count);
-        for (const BB_LIST_ENTRY& bad : m_bad_list[dut]) write_word(1 + bad.block, bad.replacement);
+        for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) write_word(1 + bad.block, bad.replacement);
 
         const ConstBytes spare = ConstBytes(m_pImagePage0).subspan(m_mainarea_sz_bytes);
         for (u32 index = 0; index < TableWords() / m_page_size; ++index) {

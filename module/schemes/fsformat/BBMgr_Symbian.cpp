@@ -66,7 +66,7 @@ void BBMgr_Symbian::Initialize() {
     BadBlockMgr::Initialize();
 
     RequireImageFitsDevice();
-    if (m_img_blocks < m_dev_blocks) RaiseError(ERR_CONFIG, "The image must cover the whole device");
+    RequireImageCoversDevice();
     RequireGeometry(HasFsmcPages(*this) && m_pages_per_block == kStBlockBytes / kFsmcMainBytes,
                     "blocks of 64 pages of 2048+64 bytes");
     CheckPartitions();

@@ -26,7 +26,7 @@ struct Partition {
     u32 end = 0;  // inclusive
     u32 length = 0;
 
-    BlockRange Span() const { return BlockRange::Inclusive(start, end); }
+    BlockRange Blocks() const { return BlockRange::Inclusive(start, end); }
     BlockRange Data() const { return {start, length}; }
 };
 
@@ -45,7 +45,7 @@ public:
         m_usUBABlkAmount = m_usRBAStartNo;  // However many blocks the image has.
         DeselectGaps();
         OpenRegion(region);
-        PostCapacity();
+        PostCapacity(m_usUBABlkAmount);
     }
 
     // A block between the partitions stands for the last one in front of the file system.
@@ -79,7 +79,7 @@ private:
         if (partition.end >= FileSystemStart()) {
             RaiseError(ERR_CONFIG, "TI Partition %u does not end before TI Partition 5", number);
         }
-        if (partition.length > partition.Span().count) {
+        if (partition.length > partition.Blocks().count) {
             RaiseError(ERR_CONFIG, "TI Partition %u is too small for its Length", number);
         }
         if (!partition.Data().FitsIn(m_partitions[index + 1].start)) {
@@ -103,8 +103,8 @@ private:
     void MapBlocks(u32 dut) {
         m_block_map.Clear(dut);
         for (u32 index = 0; index < kTiPartitions; ++index) {
-            const BlockRange span = m_partitions[index].Span();
-            m_block_map.MapSkipping(dut, span, BlockRange::From(span.first));
+            const BlockRange blocks = m_partitions[index].Blocks();
+            m_block_map.MapSkipping(dut, blocks, BlockRange::From(blocks.first));
             if (HoldsItsData(dut, index)) continue;
             // Whatever the host answers, this failure does not end the job.
             Post("Not enough blocks in partition %u on DUT%u \n", index, SocketOfDut(dut));
@@ -115,9 +115,9 @@ private:
     // A partition's End may lie inside a later partition; its data may not meet that one's.
     bool HoldsItsData(u32 dut, u32 index) const {
         const Partition& partition = m_partitions[index];
-        const u32 end = std::min(partition.Span().End(), NextDataStart(index));
+        const u32 end = std::min(partition.Blocks().End(), NextDataStart(index));
         const BlockRange room = BlockRange::Between(partition.start, end);
-        return m_bad_list[dut].CountIn(room) + partition.length <= room.count;
+        return BadBlocks(dut).CountIn(room) + partition.length <= room.count;
     }
 
     u32 NextDataStart(u32 index) const {

@@ -3,6 +3,7 @@
 #include "bbm/MarkProgram.h"
 #include "bbm/registry.h"
 #include "schemes/fsformat/MonahansEcc.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -28,17 +29,14 @@ public:
         RequireImageFitsDevice();
 
         const u32 behind_block_0 = Reserve().first - 1;
-        Post("UBA_num_blocks = %u, Max user data size = %llu bytes", behind_block_0,
-             static_cast<unsigned long long>(ImageOffset(behind_block_0)));
+        PostUserBlocks(*this, behind_block_0);
         m_special_bbmark = SmallPageMarkProgram(*this);
     }
 
     u32 NumBlocksProgGet() override { return Reserve().first; }
     u32 NumBlocksReadGet() override { return Reserve().first; }
 
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        for (u32 dut : kDuts) phys[dut] = m_bad_list[dut].Replace(logical);
-    }
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { TranslateReplacing(logical, phys); }
 
     int BadBlocksReadNotify() override {
         CheckBadBlockLimits();
@@ -62,15 +60,11 @@ public:
     }
 
 private:
-    static constexpr const char* kNoMemory = "Allocation of FS map Failed.";
-
     BlockRange Reserve() const { return {m_dev_blocks - kReserveBlocks, kReserveBlocks}; }
 
     void CheckReserveSuffices() {
         for (u32 dut : kDuts) {
-            const u32 count = m_bad_list[dut].Count();
-            if (count <= kReserveBlocks) continue;
-            FailDut(dut, "too many bad block, %u bad block in socket %u \n", count, SocketOfDut(dut));
+            if (BadBlocks(dut).Count() > kReserveBlocks) FailForBadBlockCount(*this, dut);
         }
     }
 
@@ -88,8 +82,8 @@ private:
                         bad_blocks.EntriesIn({0, Reserve().first}));
     }
 
-    DutPages m_table{*this, 1, kNoMemory};
-    DutPages m_work_page{*this, 1, kNoMemory};
+    DutPages m_table{*this, 1, kNoMapMemory};
+    DutPages m_work_page{*this, 1, kNoMapMemory};
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "schemes/fsformat/FlashFxScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -19,15 +20,14 @@ FlashFxRegion FlashFxScheme::RegionFrom(u32 first_block) const {
 void FlashFxScheme::InitializeWholeDevice(u32 reserve_blocks) {
     InitializeReserve(reserve_blocks);
     OpenRegion({.user_blocks = m_usRBAStartNo, .reserve_blocks = reserve_blocks});
-    PostCapacity();
+    PostCapacity(m_usUBABlkAmount);
 }
 
 void FlashFxScheme::InitializeReserve(u32 reserve_blocks) {
     RequireGeometry(m_mainarea_sz_bytes >= kSectorBytes, "pages of at least 512 bytes");
     m_max_bad_blocks = reserve_blocks;
     BadBlockMgr::Initialize();
-    m_usRBAStartNo = m_dev_blocks - reserve_blocks;
-    m_usRBABlkAmount = reserve_blocks;
+    PlaceReserveAtTop(reserve_blocks);
     CheckAreas();
     CountUserBlocks();
 }
@@ -36,10 +36,6 @@ void FlashFxScheme::OpenRegion(const FlashFxRegion& region) {
     m_region = region;
     Select({m_usUBABlkAmount, kCopies}, Selection::Program);
     CommitSelection();
-}
-
-void FlashFxScheme::PostCapacity() const {
-    Post("Max user data size = %llu bytes", static_cast<unsigned long long>(ImageOffset(m_usUBABlkAmount)));
 }
 
 void FlashFxScheme::RequireRoomForBootBlocks(u32 blocks) const {
@@ -83,16 +79,14 @@ void FlashFxScheme::BMPBufferGenerate(u32 dut) {
 }
 
 void FlashFxScheme::CheckBadBlockCount(u32 dut, u32 table_limit) {
-    const u32 count = m_bad_list[dut].Count();
+    const u32 count = BadBlocks(dut).Count();
     const u32 replacements = m_usRBABlkAmount >= kCopies ? m_usRBABlkAmount - kCopies : m_usRBABlkAmount;
-    if (count > replacements) {
-        FailDut(dut, "Reserved block array too small, need:%u blocks on DUT%u \n", count, dut + 1);
-    }
-    if (count > table_limit) FailDut(dut, "Map table is too small for %u blocks on DUT%u \n", count, dut + 1);
+    if (count > replacements) FailForSmallReserve(*this, dut, count, dut + 1);
+    CheckMapRoom(*this, dut, table_limit);
 }
 
 u32 FlashFxScheme::PlaceBlocks(u32 dut, FlashFxBbmPage& map) {
-    const u32 pair = PlacePair(m_bad_list[dut], map);
+    const u32 pair = PlacePair(BadBlocks(dut), map);
     return pair != kNoBlock && PlaceReplacements(m_bad_list[dut], pair, map) ? pair : kNoBlock;
 }
 

@@ -28,11 +28,10 @@ protected:
     // has no such block.
     FlashFxRegion RegionFrom(u32 first_block) const;
 
-    // All of Initialize for a device that FlashFX has to itself, and its three steps for one that it shares.
+    // All of Initialize for a device that FlashFX has to itself, and its two steps for one that it shares.
     void InitializeWholeDevice(u32 reserve_blocks);
     void InitializeReserve(u32 reserve_blocks);
     void OpenRegion(const FlashFxRegion& region);
-    void PostCapacity() const;
 
     // Error 553 unless the `blocks` in front of the file system leave the map blocks and the reserve alone.
     void RequireRoomForBootBlocks(u32 blocks) const;

@@ -23,7 +23,7 @@ void FsMap2Scheme::BMPBufferGenerate(u32 dut) {
     CheckMapBlock(dut);
     const Bytes map = m_pFSMap.All(dut);
     std::ranges::fill(map, kErasedByte);
-    if (FitsReserve(dut)) WriteEntries(map, m_bad_list[dut].EntriesIn({0, m_usRBAStartNo}));
+    if (FitsReserve(dut)) WriteEntries(map, BadBlocks(dut).EntriesIn({0, m_usRBAStartNo}));
 }
 
 ServedPage FsMap2Scheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {

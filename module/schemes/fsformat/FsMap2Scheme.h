@@ -6,6 +6,7 @@
 #pragma once
 
 #include "schemes/fsformat/FsMapScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 

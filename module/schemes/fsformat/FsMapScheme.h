@@ -17,7 +17,6 @@ public:
 
 protected:
     static constexpr u32 kEntryBytes = 4;
-    static constexpr const char* kNoMapMemory = "Allocation of FS map Failed.";
     static constexpr const char* kNoPageMemory = "Allocation of FS map page 0 Failed.";
 
     // Builds one device's map. Every listed block has its replacement by then.
@@ -28,9 +27,7 @@ protected:
     // BadBlockMgr::Initialize, with the blocks that hold the map as the required-good area whatever the job says.
     void InitializeWithMapBlocks(u32 count);
 
-    void PlaceReserveAtTop(u32 blocks);
     void PostAreas() const;
-    void PostUserBlocks() const;
 
     u32 UserBlocks() const { return m_dev_blocks - m_usRBABlkAmount; }
     unsigned long long Capacity() const { return ImageOffset(UserBlocks()); }
@@ -38,7 +35,7 @@ protected:
     // For an RBA whose size does not follow from the bad blocks allowed: the power-up's steps, with every device
     // failed that has more bad blocks than the RBA has blocks.
     int PrepareDevicesThatFitReserve();
-    bool FitsReserve(u32 dut) const { return m_bad_list[dut].Count() <= m_usRBABlkAmount; }
+    bool FitsReserve(u32 dut) const { return BadBlocks(dut).Count() <= m_usRBABlkAmount; }
 
     void CheckMapBlock(u32 dut);
 };

@@ -26,29 +26,29 @@ void PocketMoryLayout::Check(const BadBlockMgr& scheme) const {
     }
 
     for (u32 number = kSystem; number < kHighData; ++number) {
-        if ((*this)[number].Used().FitsIn((*this)[number + 1].start)) continue;
+        if ((*this)[number].Data().FitsIn((*this)[number + 1].start)) continue;
         scheme.RaiseError(ERR_CONFIG, "Partition %u overlaps partition %u.", number, number + 1);
     }
     // Room is reckoned from the ends of these only.
     for (u32 number : {kToc, kVfsReserve, kHighData}) {
         const Partition& partition = (*this)[number];
         const u32 needed = number == kVfsReserve ? 1 : partition.length;
-        if (BlockRange{partition.start, needed}.FitsIn(partition.Extent().End())) continue;
+        if (BlockRange{partition.start, needed}.FitsIn(partition.Blocks().End())) continue;
         scheme.RaiseError(ERR_CONFIG, "Partition %u ends too early.", number);
     }
 
-    if (last.start >= m_bank_blocks || !last.Used().FitsIn(m_bank_blocks)) {
+    if (last.start >= m_bank_blocks || !last.Data().FitsIn(m_bank_blocks)) {
         scheme.RaiseError(ERR_CONFIG, "Partition 7 exceeds the bank's %u blocks.", m_bank_blocks);
     }
-    if (Banks() > 1 && last.Extent().End() != m_bank_blocks) {
+    if (Banks() > 1 && last.Blocks().End() != m_bank_blocks) {
         scheme.RaiseError(ERR_CONFIG, "Partition 7 must end with the bank, at block %u.", m_bank_blocks - 1);
     }
 }
 
 BlockRange PocketMoryLayout::Pad(u32 number) const {
     const Partition& partition = (*this)[number];
-    if (number == kHighData) return BlockRange::Inclusive(partition.Used().End(), partition.end);
-    return BlockRange::Between(number == kSystem ? 0 : (*this)[number - 1].Used().End(), partition.start);
+    if (number == kHighData) return BlockRange::Inclusive(partition.Data().End(), partition.end);
+    return BlockRange::Between(number == kSystem ? 0 : (*this)[number - 1].Data().End(), partition.start);
 }
 
 }  // namespace nandgang

@@ -17,8 +17,8 @@ public:
         u32 length = 0;  // the blocks that the image has in it
         u32 option = 0;
 
-        BlockRange Extent() const { return BlockRange::Inclusive(start, end); }
-        BlockRange Used() const { return {start, length}; }
+        BlockRange Blocks() const { return BlockRange::Inclusive(start, end); }
+        BlockRange Data() const { return {start, length}; }
     };
 
     static constexpr u32 kMostBanks = 4;

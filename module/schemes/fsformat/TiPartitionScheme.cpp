@@ -50,7 +50,7 @@ int TiPartitionScheme::BadBlocksReadNotify() {
 
 // Each image is also charged with the first block of what follows it.
 void TiPartitionScheme::CheckPaddings(u32 dut) {
-    const BadBlockList& bad_blocks = m_bad_list[dut];
+    const BadBlockList& bad_blocks = BadBlocks(dut);
     const u32 padding1 = m_layout.Padding1().count;
     const u32 padding2 = m_layout.Padding2().count;
     if (bad_blocks.CountIn(BlockRange::Inclusive(0, m_layout.image2.first)) > padding1) {

@@ -88,12 +88,12 @@ bool VflContext::HasRoomForBadBlocks() const {
 }
 
 BlockRange VflContext::Reserve() const {
-    const BlockRange extent = (*m_layout)[kVfsReserve].Extent();
+    const BlockRange extent = (*m_layout)[kVfsReserve].Blocks();
     return BlockRange::Between(extent.first, std::min(extent.End(), (*m_layout)[kHighData].start));
 }
 
 bool VflContext::ReserveSuffices() const {
-    return ListedBelow((*m_layout)[kHighData].Extent().End()) <= Reserve().count;
+    return ListedBelow((*m_layout)[kHighData].Blocks().End()) <= Reserve().count;
 }
 
 u32 VflContext::ReplacementOf(u32 bad_block) const {

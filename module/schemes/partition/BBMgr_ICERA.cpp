@@ -292,9 +292,7 @@ int BBMgr_ICERA::BB_TableAnalyzeResult(int index, const PerDut<std::span<const u
     if (static_cast<u32>(index) >= m_dwNumHeaderCpy) return 0;
     for (u32 dut : kDuts) {
         if (!IsActive(dut)) continue;
-        const Bytes page = m_page.Fresh(dut);
-        BBTable_Flexmemcpy(page, bufs[dut]);
-        BBMgr_SwapEndian(page);
+        const Bytes page = m_page.FromBusWords(dut, bufs[dut]);
         if (!CodesMatch(dut, index, page)) return 0;
         for (u32 block = 0; block < m_dev_blocks; ++block) {
             if (PageReader(*this, page).Bit(0, block)) m_BadBlockInfo_p[block] |= DutBit(dut);

@@ -39,7 +39,6 @@ private:
     void SizeMap();
     void PostMarkLocation() const;
 
-    bool IsProgrammed(u32 logical) const { return Host().SectorFlagGet(PROGRAM_LIST, logical); }
     u32 BadBlocksIn(u32 dut, const MixedStylePartition& partition) const;
     const MixedStylePartition& PartitionOf(u32 logical) const;
     u32 Exchanged(u32 logical) const;
@@ -96,14 +95,14 @@ void BBMgr_MixedStyleMPF::SelectBlocks() {
             dbgprintf("Found BBMAP block, setting program flag for block #%u\n", logical);
             Select({logical, 1}, Selection::Program);
             m_bbmap_block = logical;
-        } else if (!partition->IsSupported() && IsProgrammed(logical)) {
+        } else if (!partition->IsSupported() && IsSelected(logical)) {
             RaiseError(ERR_ADDRESS, "Partition#%u: style 0x%X is not supported", partition->number, partition->style);
         }
     }
     CommitSelection();
 
     // The map block cannot take the turn of a block that has none.
-    if (!IsProgrammed(0)) m_bbmap_block = 0;
+    if (!IsSelected(0)) m_bbmap_block = 0;
 }
 
 void BBMgr_MixedStyleMPF::SizeMap() {
@@ -155,8 +154,7 @@ const MixedStylePartition& BBMgr_MixedStyleMPF::PartitionOf(u32 logical) const {
 
 // The highest map block is written first, so that a device on which the job breaks off already has its map.
 u32 BBMgr_MixedStyleMPF::Exchanged(u32 logical) const {
-    const u32 operation = *Host().CurrentOpGet();
-    if (operation != HOST_OP_PROGRAM && operation != HOST_OP_VERIFY) return logical;
+    if (!IsWritingImage()) return logical;
     if (logical == 0) return m_bbmap_block;
     return logical == m_bbmap_block ? 0 : logical;
 }
@@ -180,11 +178,8 @@ void BBMgr_MixedStyleMPF::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
 // Skips the bad blocks from `end` downward.
 void BBMgr_MixedStyleMPF::Skip_Rev(u32 block, PhysBlocks& phys, u32 end) const {
     for (u32 dut : kDuts) {
-        const auto passed = BadBlocks(dut).EntriesIn(BlockRange::Inclusive(0, end));
-        u32 place = block;
-        for (auto bad = passed.rbegin(); bad != passed.rend() && bad->block >= place; ++bad) --place;
-        if (place >= m_dev_blocks && IsActive(dut)) RaiseError(ERR_ADDRESS);
-        phys[dut] = place;
+        phys[dut] = BadBlocks(dut).SkipDown(block, end);
+        if (phys[dut] >= m_dev_blocks && IsActive(dut)) RaiseError(ERR_ADDRESS);
     }
 }
 
@@ -208,8 +203,7 @@ ServedPage BBMgr_MixedStyleMPF::PageDataGet(u32 blk, u32 page, ImagePageInfo& in
 
 // The map is laid out in the target's byte order, in which a 16-bit word has its low byte first.
 ConstBytes BBMgr_MixedStyleMPF::MapPage(u32 dut, u32 block, u32 page, ConstBytes image) {
-    const Bytes copy = m_table_buf.Page(dut);
-    std::ranges::copy(image, copy.begin());
+    const Bytes copy = m_table_buf.CopyOf(dut, image);
     BBMgr_SwapEndian(copy);
     const bool is_main = block == m_dev_blocks - 1;
     BbMapTable(*this, copy, page)
@@ -237,9 +231,7 @@ int BBMgr_MixedStyleMPF::BB_TableAnalyzeResult(int index, const PerDut<std::span
     const u32 page = index % m_BBTablepagesPerBlock;
     for (u32 dut : kDuts) {
         if (!IsActive(dut)) continue;
-        const Bytes bytes = m_table_buf.Fresh(dut);
-        BBTable_Flexmemcpy(bytes, bufs[dut]);
-        BBMgr_SwapEndian(bytes);
+        const Bytes bytes = m_table_buf.FromBusWords(dut, bufs[dut]);
         const bool intact = BbMapTable(*this, bytes, page).Read(dut, m_BadBlockInfo_p);
         if (intact && page == m_pages_found[dut]) ++m_pages_found[dut];
     }

@@ -2,6 +2,7 @@
 // n + 1. A block that is pushed out of its partition on any device counts as padding, and is programmed on none.
 #include "bbm/registry.h"
 #include "schemes/partition/FixedPartitionScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -39,7 +40,7 @@ int BBMgr_Npartition_Skip::BadBlocksReadNotify() {
     CheckBadBlockLimits();
     if (StopRequested() != 0) return 1;
     for (u32 dut : kDuts) {
-        if (BadBlocks(dut).Contains(0)) FailDut({dut, 0}, "Both blocks for map table are bad on DUT%u", dut + 1);
+        if (BadBlocks(dut).Contains(0)) FailForBothMapBlocks(*this, dut);
     }
     if (StopRequested() == 0) MapBlocks();
     return StopRequested();
@@ -55,7 +56,7 @@ void BBMgr_Npartition_Skip::MapBlocks() {
     }
     for (u32 block = 0; block < NumBlocksProgGet(); ++block) {
         if (!DutWithoutPlace(block)) continue;
-        m_dropped[block] = Host().SectorFlagGet(PROGRAM_LIST, block);
+        m_dropped[block] = IsSelected(block);
         Deselect({block, 1}, Selection::Program);
     }
     CommitSelection();
@@ -71,7 +72,7 @@ std::optional<u32> BBMgr_Npartition_Skip::DutWithoutPlace(u32 logical) const {
 // Padding is asked for by a read, which cannot deliver it, and by an erase, which sits it out.
 void BBMgr_Npartition_Skip::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
     const std::optional<u32> dut = DutWithoutPlace(logical);
-    if (dut && *Host().CurrentOpGet() == HOST_OP_READ) {
+    if (dut && CurrentOperation() == HOST_OP_READ) {
         Post("bad block %u in padding sector is called%u", *dut + 1, logical);
         RaiseError(ERR_CONFIG, "A bad block (unused) padding sector is being translated.");
     }

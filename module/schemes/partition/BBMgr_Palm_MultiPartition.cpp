@@ -19,7 +19,6 @@ private:
     BlockRange BootReserve() const { return {m_dwTokensPhyStartBlock - m_dwBootCodeMaxBB, m_dwBootCodeMaxBB}; }
     BlockRange TokensReserve() const { return {m_dwOSImagePhyStartBlock - m_dwTokensMaxBB, m_dwTokensMaxBB}; }
 
-    u32 RequiredSetting(const char* name, const char* missing_text) const;
     void RequireSoundLayout() const;
     void PrepareDevice(u32 dut) override;
     u32 HighestBlockGoodOnAll();
@@ -48,12 +47,6 @@ void BBMgr_PalmMP::Initialize() {
     dbgprintf("BBMgr_PalmMP::Initialize ()\n");
     dbgprintf("BCPMAXBB=#%u, TPMAXBB=#%u,TPBS=#%u,OPBS=#%u\n", m_dwBootCodeMaxBB, m_dwTokensMaxBB,
               m_dwTokensPhyStartBlock, m_dwOSImagePhyStartBlock);
-}
-
-u32 BBMgr_PalmMP::RequiredSetting(const char* name, const char* missing_text) const {
-    const std::optional<u32> value = FindSetting(name);
-    if (!value) RaiseError(ERR_CONFIG, "%s", missing_text);
-    return *value;
 }
 
 void BBMgr_PalmMP::RequireSoundLayout() const {

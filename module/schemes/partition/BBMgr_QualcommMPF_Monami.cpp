@@ -21,8 +21,6 @@ public:
     }
 
 private:
-    bool IsProgrammed(u32 block) const { return Host().SectorFlagGet(PROGRAM_LIST, block); }
-
     // The partition's last block is never handed out.
     void ListFreeBlocks() {
         const QmpPartition& ftl = m_partitions[kFtlIndex];
@@ -31,7 +29,7 @@ private:
                                             UnderOwnName(ERR_CONFIG));
         m_free_count = 0;
         for (u32 block = candidates.first; block < candidates.End(); ++block) {
-            if (!IsProgrammed(block)) m_stFtlReservedMap[m_free_count++] = block;
+            if (!IsSelected(block)) m_stFtlReservedMap[m_free_count++] = block;
         }
     }
 
@@ -56,7 +54,7 @@ private:
 
     u32 FtlPlace(u32 dut, u32 block) {
         // A bad block that is not programmed needs no replacement, only a good block for an erase to go to.
-        if (!BadBlocks(dut).Contains(block) || !IsProgrammed(block)) return BadBlocks(dut).NextGood(block);
+        if (!BadBlocks(dut).Contains(block) || !IsSelected(block)) return BadBlocks(dut).NextGood(block);
         const u32 replacement = findFreeBlock(dut);
         if (replacement == kNoBlock) {
             FailDut(dut, "Not enough free blocks with FTL in partition %u on DUT%u \n", kFtlIndex, SocketOfDut(dut));

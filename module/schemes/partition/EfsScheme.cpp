@@ -1,4 +1,5 @@
 #include "schemes/partition/EfsScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 
@@ -24,7 +25,7 @@ void EfsScheme::CheckDevice(u32 dut) {
     const BadBlockList& bad_blocks = BadBlocks(dut);
     const u32 socket = SocketOfDut(dut);
     if (Limits().padding_for_all_bad_blocks && bad_blocks.Count() > Padding()) {
-        FailDut(dut, "Reserved block array too small, need:%u blocks on DUT%u \n", bad_blocks.Count(), socket);
+        FailForSmallReserve(*this, dut, bad_blocks.Count(), socket);
     } else if (Limits().good_fs_start && bad_blocks.Contains(m_dev_fs_start)) {
         FailDut(dut, "Device FS Start block is bad on DUT %u.", socket);
     } else if (!BootAreaFits(dut)) {

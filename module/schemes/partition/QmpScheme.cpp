@@ -101,7 +101,7 @@ void QmpScheme::MapBySkipping(u32 dut, u32 index, u32 image_offset) {
 HostArray<u16> NfcMarkProgram(const BadBlockMgr& scheme) {
     constexpr u32 kLastSectorMark = 53;
     if (scheme.m_dev_word_size != 1 || scheme.m_spare_size <= kLastSectorMark) return SmallPageMarkProgram(scheme);
-    return MarkProgram(scheme, kLastSectorMark + 2).Test(0, SBBM_AND_LOW).Test(kLastSectorMark, SBBM_AND_LOW).Take();
+    return TwoWordMarkProgram(scheme, kLastSectorMark);
 }
 
 }  // namespace nandgang

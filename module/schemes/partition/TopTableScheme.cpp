@@ -63,9 +63,7 @@ int TopTableScheme::BB_TableAnalyzeResult(int index, const PerDut<std::span<cons
     AnnounceSearch(index);
     for (u32 dut : kDuts) {
         if (!IsActive(dut)) continue;
-        const Bytes page = m_page_buf.Fresh(dut);
-        BBTable_Flexmemcpy(page, bufs[dut]);
-        BBMgr_SwapEndian(page);
+        const Bytes page = m_page_buf.FromBusWords(dut, bufs[dut]);
         if (!ReadTable(dut, index, page)) continue;
         m_has_table[dut] = true;
         m_table_index = index;

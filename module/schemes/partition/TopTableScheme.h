@@ -10,7 +10,7 @@ namespace nandgang {
 class TopTableScheme : public QmpScheme {
 public:
     // The table is looked for in page 0 of the last `searched_blocks` blocks.
-    TopTableScheme(const SchemeArgs& args, u32 searched_blocks, const char* no_memory = "No Enough Memory!");
+    TopTableScheme(const SchemeArgs& args, u32 searched_blocks, const char* no_memory = kNoHostMemory);
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override;
 

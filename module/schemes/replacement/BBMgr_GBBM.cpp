@@ -1,6 +1,7 @@
 #include "schemes/replacement/BBMgr_GBBM.h"
 
 #include "bbm/registry.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {

@@ -10,6 +10,7 @@
 #include "bbm/registry.h"
 #include "schemes/replacement/FsrDieReserve.h"
 #include "schemes/replacement/reserve_plan.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -168,7 +169,7 @@ private:
         if (listed <= kMapEntriesPerSector && CalculateReplacementBlks(dut)) {
             for (u32 die = 0; die < m_dies; ++die) BlockMappingGenerate(dut, die);
         } else if (IsInPlay(dut)) {
-            FailDut(dut, "Reserved block array too small, need:%u blocks on DUT%u \n", listed, dut + 1);
+            FailForSmallReserve(*this, dut, listed, dut + 1);
         }
     }
 

@@ -35,9 +35,7 @@ public:
         dbgprintf("m_usBBTSize = %u\n", m_usBBTSize);
         dbgprintf("m_usBitMaskSize = %u\n", m_usBitMaskSize);
 
-        // A reserve that is larger than the device starts at block 0 for the checks to find.
-        m_usRBABlkAmount = std::min(m_usBBTSize, m_dev_blocks) + kTableBlocks;
-        m_usRBAStartNo = m_dev_blocks - std::min(m_usRBABlkAmount, m_dev_blocks);
+        PlaceReserveAtTop(std::min(m_usBBTSize, m_dev_blocks) + kTableBlocks);
         m_max_bad_blocks = m_usBBTSize;
         BadBlockMgr::Initialize();
         CheckAreas();

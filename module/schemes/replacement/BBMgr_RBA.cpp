@@ -1,6 +1,7 @@
 #include "schemes/replacement/BBMgr_RBA.h"
 
 #include "bbm/registry.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 
@@ -9,8 +10,7 @@ BBMgrRBA::~BBMgrRBA() {
 }
 
 void BBMgrRBA::CheckMapBlocks(u32 dut) {
-    if (BadBlocks(dut).CountIn(MapBlocks()) < MapBlocks().count) return;
-    FailDut({dut, 0}, "Both blocks for map table are bad on DUT%u", dut + 1);
+    if (BadBlocks(dut).CountIn(MapBlocks()) == MapBlocks().count) FailForBothMapBlocks(*this, dut);
 }
 
 void BBMgrRBA::BMPBufferGenerate(u32 dut, Bytes page) {

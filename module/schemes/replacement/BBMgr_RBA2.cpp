@@ -1,6 +1,7 @@
 // Only the bad blocks of the first 19 are replaced and mapped; those above are skipped.
 #include "bbm/registry.h"
 #include "schemes/replacement/RbaMapScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -32,8 +33,7 @@ private:
     }
 
     void CheckMapBlocks(u32 dut) override {
-        if (!BadBlocks(dut).Contains(m_usRBAStartNo)) return;
-        FailDut({dut, 0}, "Blocks for map table are bad on DUT%u", dut + 1);
+        if (BadBlocks(dut).Contains(m_usRBAStartNo)) FailForBadMapBlocks(*this, dut);
     }
 
     void BMPBufferGenerate(u32 dut, Bytes page) override {

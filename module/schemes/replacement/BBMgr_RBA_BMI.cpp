@@ -4,13 +4,13 @@
 #include "bbm/registry.h"
 #include "schemes/replacement/RbaMapScheme.h"
 #include "schemes/replacement/reserve_plan.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
 
 constexpr SectorCodePlaces kCodes{.first_in_spare = 8, .stride = 3};
 constexpr u32 kSpareBytesUsed = kCodes.first_in_spare + kCodes.sectors * kCodes.stride;
-constexpr u32 kSecondMarkWord = 5;
 
 class BBMgr_RBA_BMI : public RbaMapScheme {
 public:
@@ -67,7 +67,7 @@ private:
         const auto is_written = [&](u32 spare_word) {
             return !IsErased(page.subspan(m_mainarea_sz_bytes + spare_word * m_dev_word_size, m_dev_word_size));
         };
-        return is_written(0) && is_written(kSecondMarkWord);
+        return is_written(0) && is_written(kSmallPageMarkWord);
     }
 
     void SetSpareAreaValues(Bytes page) const { WriteSectorCodes(*this, page, kCodes, Make3ByteECC); }

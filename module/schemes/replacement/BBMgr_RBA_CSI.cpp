@@ -2,6 +2,7 @@
 // start, and page 0 of block 48 gets a new code for its first sector in spare bytes 6 to 8.
 #include "bbm/registry.h"
 #include "schemes/replacement/BBMgr_RBA.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -9,17 +10,14 @@ namespace {
 constexpr u32 kAllowedBadBlocks = 35;
 constexpr u32 kRecodedBlock = 48;
 constexpr u32 kCodeInSpare = 6;
-constexpr RbaMapLayout kNoMap{
-    .map_blocks = 0, .copies = 0, .control_blocks = 0, .no_memory = "Allocation of FS map Failed."};
+constexpr RbaMapLayout kNoMap{.map_blocks = 0, .copies = 0, .control_blocks = 0, .no_memory = kNoMapMemory};
 
 class BBMgrRBA_No_Map_CSI : public BBMgrRBA {
 public:
     explicit BBMgrRBA_No_Map_CSI(const SchemeArgs& args) : BBMgrRBA(args, kNoMap) {}
     ~BBMgrRBA_No_Map_CSI() override { dbgprintf("BBMgrRBA_No_Map_CSI: dtor\n"); }
 
-    u32 NumBlocksProgGet() override {
-        return std::min(m_img_blocks, m_dev_blocks - std::min(kAllowedBadBlocks, m_dev_blocks));
-    }
+    u32 NumBlocksProgGet() override { return std::min(m_img_blocks, GuaranteedGoodBlocks()); }
     u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {

@@ -3,6 +3,7 @@
 #include "bbm/pages.h"
 #include "bbm/registry.h"
 #include "schemes/replacement/RbaBmpPage.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -19,8 +20,6 @@ constexpr u32 kBootFlagPage = 24;
 constexpr u32 kBootFlagInSpare = 8;
 constexpr u32 kEntriesPerPage = 256;
 constexpr u16 kNoPlace = 0xFFFF;
-
-constexpr char kNoMemory[] = "Allocation of FS map Failed.";
 
 enum class Area { Fixed, Skip, Replace, Other };
 
@@ -40,11 +39,10 @@ public:
         RequireGeometry(m_pages_per_block > kBootFlagPage, "at least 25 pages a block");
         BadBlockMgr::Initialize();
         for (HostArray<u16>& table : m_BlkMapTable) {
-            table = HostArray<u16>(Host(), kDeviceBlocks, kNoPlace, kNoMemory, UnderOwnName(ERR_CONFIG));
+            table = HostArray<u16>(Host(), kDeviceBlocks, kNoPlace, kNoMapMemory, UnderOwnName(ERR_CONFIG));
         }
         RequireImageFitsDevice();
-        const unsigned long long capacity = ImageOffset(NumBlocksReadGet());
-        Post("UBA_num_blocks = %u, Max user data size = %llu bytes", NumBlocksReadGet(), capacity);
+        PostUserBlocks(*this, NumBlocksReadGet());
     }
 
     u32 NumBlocksProgGet() override { return std::min(m_img_blocks, m_dev_blocks); }
@@ -80,7 +78,7 @@ private:
     void CheckBadBlocks(u32 dut) {
         const u32 socket = SocketOfDut(dut);
         if (BadBlocks(dut).Count() > kReserve.count) {
-            FailDut(dut, "too many bad block, %u bad block in socket %u \n", BadBlocks(dut).Count(), socket);
+            FailForBadBlockCount(*this, dut);
             return;
         }
         for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) {
@@ -102,7 +100,7 @@ private:
     }
 
     void BMPBufferGenerate(u32 dut) {
-        if (BadBlocks(dut).Contains(kTableBlock)) FailDut({dut, 0}, "Blocks for map table are bad on DUT%u", dut + 1);
+        if (BadBlocks(dut).Contains(kTableBlock)) FailForBadMapBlocks(*this, dut);
         u32 next_replacement = kReserve.Last();
         for (u32 block = 0; block < kDeviceBlocks; ++block) {
             const Area area = CheckArea(block);
@@ -119,7 +117,7 @@ private:
     u32 SkippedPlace(u32 dut, u32 block) {
         const u32 place = BadBlocks(dut).SkipWithin(block, kSkipArea);
         if (place != kNoBlock) return place;
-        if (Host().SectorFlagGet(PROGRAM_LIST, block)) {
+        if (IsSelected(block)) {
             FailDut({dut, 0}, "Too Many bad blocks before block %u on DUT%u", block, dut + 1);
         }
         return kNoPlace;
@@ -147,7 +145,7 @@ private:
     }
 
     PerDut<HostArray<u16>> m_BlkMapTable;
-    DutPages m_pages{*this, 1, kNoMemory};
+    DutPages m_pages{*this, 1, kNoMapMemory};
 };
 
 }  // namespace

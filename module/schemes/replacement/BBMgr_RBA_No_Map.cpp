@@ -10,14 +10,10 @@ public:
     using BadBlockMgr::BadBlockMgr;
     ~BBMgrRBA_No_Map() override { dbgprintf("BBMgrRBA_No_Map: dtor\n"); }
 
-    u32 NumBlocksProgGet() override {
-        return std::min(m_img_blocks, m_dev_blocks - std::min(m_max_bad_blocks, m_dev_blocks));
-    }
+    u32 NumBlocksProgGet() override { return std::min(m_img_blocks, GuaranteedGoodBlocks()); }
     u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        for (u32 dut : kDuts) phys[dut] = BadBlocks(dut).Replace(logical);
-    }
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { TranslateReplacing(logical, phys); }
 
     int BadBlocksReadNotify() override {
         CheckBadBlockLimits();
@@ -83,7 +79,7 @@ private:
         return true;
     }
 
-    bool IsProgrammed(u32 block) { return block < NumBlocksProgGet() && Host().SectorFlagGet(PROGRAM_LIST, block); }
+    bool IsProgrammed(u32 block) { return block < NumBlocksProgGet() && IsSelected(block); }
 
     static BlockRange BlocksOf(const ImagePageInfo& segment) { return {segment.first_block, segment.num_blocks}; }
 };

@@ -1,4 +1,5 @@
 #include "schemes/replacement/Gbbm2Scheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 
@@ -53,14 +54,14 @@ void Gbbm2Scheme::WriteMap(u32 dut, u32 index, BlockRange area, SpareLabel label
 
 bool Gbbm2Scheme::IsAnyGeneratedBlockSelected() const {
     for (u32 block = GeneratedBlocks().first; block < GeneratedBlocks().End(); ++block) {
-        if (Host().SectorFlagGet(PROGRAM_LIST, block)) return true;
+        if (IsSelected(block)) return true;
     }
     return false;
 }
 
 ServedPage Gbbm2Scheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
     // An image must not be programmed when the control blocks that the job asks for cannot follow.
-    if (!m_pages.HasComposition() && *Host().CurrentOpGet() == HOST_OP_PROGRAM && IsAnyGeneratedBlockSelected()) {
+    if (!m_pages.HasComposition() && CurrentOperation() == HOST_OP_PROGRAM && IsAnyGeneratedBlockSelected()) {
         m_pages.RequireComposition();
     }
     return LockedAreaScheme::PageDataGet(blk, page, info);

@@ -1,6 +1,7 @@
 #include "schemes/replacement/RbaMapScheme.h"
 
 #include "schemes/replacement/reserve_plan.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 
@@ -29,7 +30,7 @@ bool RbaMapScheme::IsReplacementUsed(u32 bad_block) {
 }
 
 bool RbaMapScheme::CheckRoom(u32 dut) {
-    return CheckMapRoom(*this, dut);
+    return CheckMapRoom(*this, dut, kMapEntriesPerSector);
 }
 
 }  // namespace nandgang

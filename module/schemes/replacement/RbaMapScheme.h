@@ -14,7 +14,7 @@ struct RbaMapLayout {
     u32 map_blocks = 1;
     u32 copies = 1;  // the map blocks that get the map in page 0; any other stays blank
     u32 control_blocks = 3;
-    const char* no_memory = "No Enough Memory!";
+    const char* no_memory = kNoHostMemory;
 };
 
 class RbaMapScheme : public RbaScheme {

@@ -1,4 +1,5 @@
 #include "schemes/replacement/RbaScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 
@@ -21,11 +22,7 @@ void RbaScheme::PrepareDevice(u32 dut) {
 }
 
 void RbaScheme::CreateMappings(u32 dut) {
-    u32 candidate = m_usRBAStartNo + m_control_blocks;
-    for (BB_LIST_ENTRY& bad : m_bad_list[dut]) {
-        bad.replacement = BadBlocks(dut).NextGood(candidate);
-        candidate = bad.replacement + 1;
-    }
+    ReplaceInTurn(dut, m_usRBAStartNo + m_control_blocks);
 }
 
 void RbaScheme::CheckUsedReplacements(u32 dut) {
@@ -45,7 +42,7 @@ bool RbaScheme::IsReplacementUsed(u32 bad_block) {
 bool RbaScheme::CheckReserveRoom(u32 dut) {
     const u32 listed = BadBlocks(dut).Count();
     if (listed <= m_usRBABlkAmount - m_control_blocks) return true;
-    FailDut(dut, "Reserved block array too small, need:%u blocks on DUT%u \n", listed, dut + 1);
+    FailForSmallReserve(*this, dut, listed, dut + 1);
     return false;
 }
 

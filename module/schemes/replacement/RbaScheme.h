@@ -33,9 +33,7 @@ protected:
     virtual bool IsAvailable(u32 replacement) { return Reserve().Contains(replacement); }
 
     // For layouts that leave every image block at its own number, even inside the reserve.
-    bool IsSelectedImageBlock(u32 block) {
-        return block < NumBlocksProgGet() && Host().SectorFlagGet(PROGRAM_LIST, block);
-    }
+    bool IsSelectedImageBlock(u32 block) { return block < NumBlocksProgGet() && IsSelected(block); }
 
     // Fails a device with more bad blocks than the reserve has replacements, and answers whether they fit.
     bool CheckReserveRoom(u32 dut);

@@ -25,14 +25,4 @@ std::optional<ControlBlocks> AllocateReserve(BadBlockList& bad_blocks, const Res
     return reserve.RanOut() ? std::nullopt : std::optional(control);
 }
 
-bool CheckMapRoom(BadBlockMgr& scheme, u32 dut, u32 most_entries) {
-    if (scheme.BadBlocks(dut).Count() <= most_entries) return true;
-    FailForMapRoom(scheme, dut);
-    return false;
-}
-
-void FailForMapRoom(BadBlockMgr& scheme, u32 dut) {
-    scheme.FailDut(dut, "Map table is too small for %u blocks on DUT%u \n", scheme.BadBlocks(dut).Count(), dut + 1);
-}
-
 }  // namespace nandgang

@@ -26,10 +26,6 @@ inline constexpr u32 kMapEntriesPerSector = 127;
 std::optional<ControlBlocks> AllocateReserve(BadBlockList& bad_blocks, const ReserveAreas& areas,
                                              std::span<const ControlPlace> places);
 
-// Fails a device that has more bad blocks than its maps can list, and answers whether they fit.
-bool CheckMapRoom(BadBlockMgr& scheme, u32 dut, u32 most_entries = kMapEntriesPerSector);
-void FailForMapRoom(BadBlockMgr& scheme, u32 dut);
-
 // Error 553 for a device whose block numbers do not fit a map's fields.
 inline void Require16BitBlockNumbers(const BadBlockMgr& scheme) {
     scheme.RequireGeometry(scheme.m_dev_blocks <= 0x10000, "a device of at most 65536 blocks");

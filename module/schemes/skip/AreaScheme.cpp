@@ -29,9 +29,4 @@ void AreaScheme::DeselectSpares(Selection lists) const {
     for (u32 block = 0; block < m_dev_blocks; block = AreaOf(block).end) Deselect(AreaOf(block).Spares(), lists);
 }
 
-bool AreaScheme::IsWritingImage() const {
-    const u32 operation = *Host().CurrentOpGet();
-    return operation == HOST_OP_PROGRAM || operation == HOST_OP_VERIFY;
-}
-
 }  // namespace nandgang

@@ -38,9 +38,6 @@ protected:
 
     void SkipWithinArea(u32 logical, BlockRange area, PhysBlocks& phys);
     void DeselectSpares(Selection lists) const;
-
-    // True while the host programs, or verifies what it has programmed.
-    bool IsWritingImage() const;
 };
 
 }  // namespace nandgang

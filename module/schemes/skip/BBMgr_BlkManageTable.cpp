@@ -1,6 +1,7 @@
 // Skipping for 4000 image blocks on a small-page device of 4096, with their map in each of the two top blocks.
 #include "bbm/BlockMap.h"
 #include "bbm/registry.h"
+#include "schemes/reports.h"
 #include "schemes/skip/customer_map.h"
 #include "schemes/skip/mtd_spare.h"
 
@@ -46,7 +47,7 @@ public:
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
         if (!kTableBlocks.Contains(logical)) return m_block_map.Translate(logical, phys);
-        for (u32 dut : kDuts) phys[dut] = m_bad_list[dut].Contains(logical) ? kNoBlock : logical;
+        for (u32 dut : kDuts) phys[dut] = BadBlocks(dut).Contains(logical) ? kNoBlock : logical;
     }
 
     int BadBlocksReadNotify() override {
@@ -67,15 +68,15 @@ public:
             if (page < kTablePages) WriteTablePage(dut, page);
 
             // One copy is enough for a device whose other top block is bad.
-            if (m_bad_list[dut].Contains(blk)) WithholdData(served, dut);
+            if (BadBlocks(dut).Contains(blk)) WithholdData(served, dut);
         }
         return served;
     }
 
 private:
     void PrepareDevice(u32 dut) override {
-        if (m_bad_list[dut].Contains(0)) FailForBadMapBlocks(*this, dut);
-        if (m_bad_list[dut].CountIn(kTableBlocks) == kTableBlocks.count) FailForBadMapBlocks(*this, dut);
+        if (BadBlocks(dut).Contains(0)) FailForBadMapBlocks(*this, dut);
+        if (BadBlocks(dut).CountIn(kTableBlocks) == kTableBlocks.count) FailForBadMapBlocks(*this, dut);
     }
 
     void MapTableGenerate(u32 dut) {

@@ -20,7 +20,7 @@ public:
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
         const ConstBytes data = ImagePage(blk, page, info);
-        const bool programming = *Host().CurrentOpGet() == HOST_OP_PROGRAM;
+        const bool programming = CurrentOperation() == HOST_OP_PROGRAM;
         if (programming && !CompareSpareValue(data.first(m_mainarea_sz_bytes), data.subspan(m_mainarea_sz_bytes))) {
             RaiseError(ERR_CONFIG, "\tECC\tvalue does not match with data file\ton blk:%u, page:%u\n", blk, page);
         }

@@ -19,7 +19,7 @@ private:
     void WriteTablePage(u32 dut, u32 /*page*/, Bytes bytes) override {
         PageWriter list(*this, bytes);
         for (u32 block = 0; block < kLastListedBlock;) {
-            block = m_bad_list[dut].NextGood(block + 1);
+            block = BadBlocks(dut).NextGood(block + 1);
             list.U8(block);
         }
     }

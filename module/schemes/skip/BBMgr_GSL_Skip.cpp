@@ -31,7 +31,7 @@ private:
     // the others             the good blocks in order
     void WriteTablePage(u32 dut, u32 /*page*/, Bytes bytes) override {
         const u32 slots = std::min(NumBlocksProgGet(), m_page_sz_bytes / kSlotBytes);
-        ReserveAllocator good_blocks(m_bad_list[dut], BlockRange::From(0));
+        ReserveAllocator good_blocks(BadBlocks(dut), BlockRange::From(0));
         PageWriter map(*this, bytes);
         for (u32 slot = 0; slot < slots; ++slot) map.U16(IsGap(slot) ? kNoBlock : good_blocks.TakeLowest());
     }

@@ -22,7 +22,7 @@ private:
     }
 
     bool HasRoomForImage(u32 dut) {
-        return NumBlocksReadGet() == 0 || m_bad_list[dut].Skip(GoodBlockOf(NumBlocksReadGet() - 1)) < m_dev_blocks;
+        return NumBlocksReadGet() == 0 || BadBlocks(dut).Skip(GoodBlockOf(NumBlocksReadGet() - 1)) < m_dev_blocks;
     }
 };
 

@@ -7,7 +7,6 @@ namespace nandgang {
 namespace {
 
 constexpr u32 kProgramLength = 64;
-constexpr u32 kMarkPosition = 5;
 
 class BBMgr_Magellan_Nav_Skip : public SkipScheme {
 public:
@@ -16,7 +15,7 @@ public:
 
     void Initialize() override {
         if (m_dev_word_size != 1) RaiseError(ERR_CONFIG, "device data width specified niether 16 nor 8!?");
-        m_special_bbmark = MarkProgram(*this, kProgramLength).Test(kMarkPosition, SBBM_AND_LOW).Take();
+        m_special_bbmark = MarkProgram(*this, kProgramLength).Test(kSmallPageMarkWord, SBBM_AND_LOW).Take();
         BadBlockMgr::Initialize();
     }
 };

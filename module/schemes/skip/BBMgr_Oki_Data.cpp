@@ -57,13 +57,13 @@ public:
     u32 NumBlocksReadGet() override { return std::min(m_img_blocks, m_dev_blocks - BadBlocks(ReadDut()).Count()); }
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        const u32 operation = *Host().CurrentOpGet();
+        const u32 operation = CurrentOperation();
         const bool reading = operation == HOST_OP_READ || operation == HOST_OP_VERIFY_AFTER_READ;
         for (u32 dut : kDuts) phys[dut] = reading ? BlockToRead(dut, logical) : BlockNumTranslateProg(dut, logical);
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
-        if (*Host().CurrentOpGet() != HOST_OP_VERIFY_AFTER_READ) return BadBlockMgr::PageDataGet(blk, page, info);
+        if (CurrentOperation() != HOST_OP_VERIFY_AFTER_READ) return BadBlockMgr::PageDataGet(blk, page, info);
         const u32 block = BlockToRead(ReadDut(), blk);
         if (block >= m_dev_blocks || m_blank_block[block]) return ServedPage::Shared(BlankPage());
         return BadBlockMgr::PageDataGet(translateImageBlockNum(block), page, info);

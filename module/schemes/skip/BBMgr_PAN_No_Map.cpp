@@ -36,9 +36,7 @@ public:
     u32 NumBlocksProgGet() override { return std::min(m_img_blocks, m_reserve.first); }
     u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        for (u32 dut : kDuts) phys[dut] = BadBlocks(dut).Replace(logical);
-    }
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { TranslateReplacing(logical, phys); }
 
 private:
     BlockRange FindReserve() const {

@@ -1,5 +1,6 @@
 // Zones with an image that is numbered like the device. A device is failed when an image block leaves its zone.
 #include "bbm/registry.h"
+#include "schemes/reports.h"
 #include "schemes/skip/Zone1024.h"
 
 namespace nandgang {
@@ -21,14 +22,11 @@ private:
     }
 
     void PrepareDevice(u32 dut) override {
-        if (BadBlocks(dut).Contains(0)) FailDut({dut, 0}, "Both blocks for map table are bad on DUT%u", dut + 1);
+        if (BadBlocks(dut).Contains(0)) FailForBothMapBlocks(*this, dut);
         CheckBadBlockCount(dut);
     }
 
-    void ReportOverflow(u32 dut, u32 logical) override {
-        FailDut({dut, 0}, "translated error blk = %u, skt = %u \n", logical, dut);
-        if (StopRequested() != 0) RaiseError(ERR_ADDRESS, "too many bad block");
-    }
+    void ReportOverflow(u32 dut, u32 logical) override { FailForUnmappedBlock(*this, dut, logical); }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // blocks may be pushed off a device's end. Its map marks them as absent, and it passes without what they hold.
 #include "bbm/BlockMap.h"
 #include "bbm/registry.h"
+#include "schemes/reports.h"
 #include "schemes/skip/BlockZeroTableScheme.h"
 #include "schemes/skip/customer_map.h"
 
@@ -46,7 +47,7 @@ private:
 
     void PrepareDevice(u32 dut) override {
         m_drop_reported[dut] = false;
-        if (m_bad_list[dut].Contains(0)) FailForBadMapBlocks(*this, dut);
+        if (BadBlocks(dut).Contains(0)) FailForBadMapBlocks(*this, dut);
     }
 
     void ReportDroppedData(u32 dut, u32 blk) {

@@ -79,8 +79,6 @@ private:
         }
     }
 
-    bool IsSelected(u32 block) const { return Host().SectorFlagGet(PROGRAM_LIST, block); }
-
     void ReportOverflow(u32 /*dut*/, u32 logical) override {
         if (!IsSpare(logical)) RaiseError(ERR_ADDRESS, "too many bad block");
     }

@@ -3,6 +3,7 @@
 #include "bbm/pages.h"
 #include "bbm/registry.h"
 #include "ecc/gf_rs10_ecc.h"
+#include "schemes/reports.h"
 #include "schemes/skip/PantechScheme.h"
 
 namespace nandgang {
@@ -123,7 +124,7 @@ private:
         const auto skipped = BadBlocks(dut).EntriesIn(Extent(dut, image_blocks));
         const auto count = static_cast<u32>(skipped.size());
         if (count > kTableEntries) {
-            FailDut(dut, "Reserved block array too small, need:%u blocks on DUT%u \n", count, SocketOfDut(dut));
+            FailForSmallReserve(*this, dut, count, SocketOfDut(dut));
             return;
         }
 

@@ -78,11 +78,10 @@ private:
     void ReadMarkStyle() {
         const u32 style = Setting("BBM RB: BB Mark Style");
         if (style == 0) return;
-        const std::optional<u32> location = FindSetting("BBM RB: BB Mark Location");
-        if (!location) RaiseError(ERR_CONFIG, "'BBM RB: BB Mark Location' missed");
-        if (*location >= m_spare_size) RaiseError(ERR_CONFIG, "'BBM RB: BB Mark Location' has bad value");
-        m_special_bbmark = MarkProgram(*this, *location + 2).Test(*location, static_cast<u16>(style)).Take();
-        Post("BB mark located at #%uth of spare area, style is 0x%X\n", *location, style);
+        const u32 location = RequiredSetting("BBM RB: BB Mark Location", "'BBM RB: BB Mark Location' missed");
+        if (location >= m_spare_size) RaiseError(ERR_CONFIG, "'BBM RB: BB Mark Location' has bad value");
+        m_special_bbmark = MarkProgram(*this, location + 2).Test(location, static_cast<u16>(style)).Take();
+        Post("BB mark located at #%uth of spare area, style is 0x%X\n", location, style);
     }
 
     void PostWarning() const {

@@ -3,7 +3,7 @@
 #include "bbm/BBMgr_Skip.h"
 #include "bbm/pages.h"
 #include "bbm/registry.h"
-#include "schemes/skip/list_room.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -54,7 +54,7 @@ public:
         phys.fill(m_table_block);
         if (logical == m_table_block) return;
         for (u32 dut : kDuts) {
-            phys[dut] = std::min(m_bad_list[dut].Skip(logical), m_bad_list[dut].PreviousGood(m_table_block));
+            phys[dut] = std::min(BadBlocks(dut).Skip(logical), BadBlocks(dut).PreviousGood(m_table_block));
         }
     }
 
@@ -65,14 +65,14 @@ public:
         if (page == kListPage) return m_table_image.Serve();
 
         // An image that has been read holds the device's own serial number.
-        const bool was_read = *Host().CurrentOpGet() == HOST_OP_VERIFY_AFTER_READ;
+        const bool was_read = CurrentOperation() == HOST_OP_VERIFY_AFTER_READ;
         return ServedPage::Shared(was_read ? image_page : WithSerial(image_page));
     }
 
 private:
     void PrepareDevice(u32 dut) override {
         // The target takes the block above the highest good one for the table block.
-        if (m_bad_list[dut].Contains(m_table_block - 1)) {
+        if (BadBlocks(dut).Contains(m_table_block - 1)) {
             return FailDut(dut, "The block below the table block is bad on Skt%u", SocketOfDut(dut));
         }
         // The table block is on the list but not in the table, which makes up for the two bytes of the head.
@@ -80,7 +80,7 @@ private:
 
         const BlockRange below{0, m_table_block};
         PageWriter list(*this, m_table_image.Fresh(dut), ByteOrder::Big);
-        list.U8(kListSignature).U8(m_bad_list[dut].CountIn(below)).Blocks(m_bad_list[dut].EntriesIn(below));
+        list.U8(kListSignature).U8(BadBlocks(dut).CountIn(below)).Blocks(BadBlocks(dut).EntriesIn(below));
     }
 
     ConstBytes WithSerial(ConstBytes image_page) {

@@ -35,7 +35,7 @@ public:
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
         for (u32 dut : kDuts) {
             if (logical > kTableBlock) Post("Not used block %u called \n", logical);
-            phys[dut] = logical == kTableBlock ? m_bad_list[dut].NextGood(kTableBlock) : m_boot_map.Get(dut, logical);
+            phys[dut] = logical == kTableBlock ? BadBlocks(dut).NextGood(kTableBlock) : m_boot_map.Get(dut, logical);
         }
     }
 
@@ -57,7 +57,7 @@ private:
 
     void PrepareDevice(u32 dut) override {
         m_boot_map.MapSkipping(dut, {0, m_boot_blocks}, {0, kTableBlock});
-        const u32 bad_count = m_bad_list[dut].Count();
+        const u32 bad_count = BadBlocks(dut).Count();
         if (bad_count < Reserve().count) return;
         FailDut({dut, 0}, "Reserved block array too small, too many bad blocks, need:%u blocks on DUT%u \n", bad_count,
                 dut + 1);

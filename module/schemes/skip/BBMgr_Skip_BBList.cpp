@@ -33,9 +33,9 @@ private:
     void WriteTablePage(u32 dut, u32 page, Bytes bytes) override {
         PageWriter table(*this, bytes, ByteOrder::Big);
         if (page == kCountPage) {
-            table.At(kCountOffset).U8(m_bad_list[dut].Count());
+            table.At(kCountOffset).U8(BadBlocks(dut).Count());
         } else {
-            table.Blocks(m_bad_list[dut].Entries());
+            table.Blocks(BadBlocks(dut).Entries());
         }
     }
 };

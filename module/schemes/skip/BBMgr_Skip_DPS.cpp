@@ -21,26 +21,25 @@ public:
 
     void Initialize() override {
         BadBlockMgr::Initialize();
-        const SBBM_CODE_E test = BusWordTest(*this);
+        m_special_bbmark = TwoWordMarkProgram(*this, kSecondMarkByte);
         RequireGeometry(m_dev_word_size == 1 && m_page_sz_bytes >= kPageBytes && m_spare_size > kSecondMarkByte,
                         "pages of at least 2048 + 64 bytes on an 8-bit bus");
         RequireGeometry(NumBlocksProgGet() >= kTopBlocks, "at least 4 good blocks");
-        m_special_bbmark = MarkProgram(*this, kSecondMarkByte + 2).Test(0, test).Test(kSecondMarkByte, test).Take();
     }
 
     u32 NumBlocksReadGet() override { return FirstTopBlock(); }
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        if (logical < FirstTopBlock()) return SkipFrom(logical, phys, 0);
+        if (logical < FirstTopBlock()) return TranslateSkipping(logical, phys);
         const u32 below_top = NumBlocksProgGet() - logical;
-        for (u32 dut : kDuts) phys[dut] = SkipDown(m_bad_list[dut], m_dev_blocks - below_top);
+        for (u32 dut : kDuts) phys[dut] = BadBlocks(dut).SkipDown(m_dev_blocks - below_top);
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
         const ConstBytes image_page = ImagePage(blk, page, info);
         if (blk < FirstTopBlock() || page != 0) return ServedPage::Shared(image_page);
         return m_records.ServeOverlaid(image_page, [&](u32 dut, Bytes copy) {
-            PatchRecord(m_bad_list[dut], PageReader(*this, image_page), PageWriter(*this, copy));
+            PatchRecord(BadBlocks(dut), PageReader(*this, image_page), PageWriter(*this, copy));
         });
     }
 
@@ -57,7 +56,7 @@ private:
             if (entry > 0 && entry_block(entry) <= entry_block(entry - 1)) break;
             record.At(EntryBlockOffset(entry)).U32(SkipUp(bad_blocks, entry_block(entry)));
         }
-        record.At(EntryBlockOffset(kTopEntry)).U32(SkipDown(bad_blocks, entry_block(kTopEntry)));
+        record.At(EntryBlockOffset(kTopEntry)).U32(bad_blocks.SkipDown(entry_block(kTopEntry)));
         for (u32 sector = 0; sector < kLargePageSectors; ++sector) WriteSectorCode(record, sector);
     }
 

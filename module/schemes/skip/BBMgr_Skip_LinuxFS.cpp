@@ -47,7 +47,7 @@ public:
 
 private:
     u32 PlaceOf(u32 dut, u32 logical) const {
-        const BadBlockList& bad_blocks = m_bad_list[dut];
+        const BadBlockList& bad_blocks = BadBlocks(dut);
         if (kCopies.Contains(logical)) return bad_blocks.Skip(logical, kCopies.first);
 
         // No good block lies between the copies, so the rest of the image steps over both at once.
@@ -60,7 +60,7 @@ private:
         const u32 entries = (m_pages_per_block * m_mainarea_sz_bytes - kHeaderBytes) / kEntryBytes;
         if (!kTableWindow.Contains(PlaceOf(dut, kCopies.Last()))) {
             FailDut(dut, "Area for Map Table is bad, too many bad blocks on DUT%u \n", dut + 1);
-        } else if (m_bad_list[dut].CountIn(BlockRange::From(entries)) != 0) {
+        } else if (BadBlocks(dut).CountIn(BlockRange::From(entries)) != 0) {
             FailDut(dut, "The table has no entry for a bad block above %u on Skt%u", entries - 1, SocketOfDut(dut));
         } else {
             BuildTable(dut);
@@ -72,7 +72,7 @@ private:
             PageWriter(*this, m_ibt_block.Fresh(dut, page)).Fill(0, m_mainarea_sz_bytes);
         }
         PageWriter(*this, m_ibt_block.Page(dut)).Text("IBT0").At(kVersionOffset).U8(1);
-        for (const BB_LIST_ENTRY& bad : m_bad_list[dut]) SetFlag(dut, bad.block, EntryFlag::Bad);
+        for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) SetFlag(dut, bad.block, EntryFlag::Bad);
         SetFlag(dut, PlaceOf(dut, kCopies.first), EntryFlag::FirstCopy);
         SetFlag(dut, PlaceOf(dut, kCopies.Last()), EntryFlag::SecondCopy);
         for (u32 page = 0; page < m_pages_per_block; ++page) WriteMtdSpare(*this, m_ibt_block.Page(dut, page));

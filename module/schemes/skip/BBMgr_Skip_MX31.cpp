@@ -51,8 +51,8 @@ private:
     u32 SkipAreaEnd() const { return GuaranteedGoodBlocks() - kTopBlocks; }
 
     u32 PlaceOf(u32 dut, u32 logical) const {
-        if (logical >= FirstTopBlock()) return SkipDown(m_bad_list[dut], logical);
-        return logical < GuaranteedGoodBlocks() ? m_bad_list[dut].Skip(logical) : kNoBlock;
+        if (logical >= FirstTopBlock()) return BadBlocks(dut).SkipDown(logical);
+        return logical < GuaranteedGoodBlocks() ? BadBlocks(dut).Skip(logical) : kNoBlock;
     }
 
     // The logical block that an entry of the image's record names, if it is in use.
@@ -75,7 +75,7 @@ private:
         PageWriter record(*this, m_copies.All(dut));
         record.Copy(m_staged);
         record.At(kAreaBlockOffset).U32(PlaceOf(dut, SkipAreaEnd()));
-        record.At(kBadCountOffset).U32(m_bad_list[dut].Count());
+        record.At(kBadCountOffset).U32(BadBlocks(dut).Count());
         for (u32 entry = 0; entry < kEntries; ++entry) {
             if (const auto block = EntryBlock(entry)) record.At(EntryBlockOffset(entry)).U32(PlaceOf(dut, *block));
         }

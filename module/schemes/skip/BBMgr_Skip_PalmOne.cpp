@@ -1,8 +1,8 @@
 // Skipping, with a list of the bad blocks under a CRC in page 15 of block 0.
 #include "bbm/registry.h"
 #include "ecc/crc32.h"
+#include "schemes/reports.h"
 #include "schemes/skip/BlockZeroTableScheme.h"
-#include "schemes/skip/list_room.h"
 
 namespace nandgang {
 namespace {
@@ -30,7 +30,7 @@ public:
     int BadBlocksReadNotify() override {
         const int result = BadBlockMgr::BadBlocksReadNotify();
         for (u32 dut : kDuts) {
-            for (u32 early = m_bad_list[dut].CountIn(kEarlyBlocks); early > kMostEarlyBadBlocks; --early) {
+            for (u32 early = BadBlocks(dut).CountIn(kEarlyBlocks); early > kMostEarlyBadBlocks; --early) {
                 FailDut(dut, "Too many early bad blocks on Skt%u", dut);
             }
         }
@@ -53,9 +53,9 @@ private:
     //
     // Numbers are little-endian.
     void WriteTablePage(u32 dut, u32 /*page*/, Bytes bytes) override {
-        const auto entries = FirstEntries(m_bad_list[dut], ListRoom());
+        const auto entries = BadBlocks(dut).FirstEntries(ListRoom());
         PageWriter table(*this, bytes);
-        table.Skip(kWordBytes).U32(m_bad_list[dut].Count());
+        table.Skip(kWordBytes).U32(BadBlocks(dut).Count());
         for (const BB_LIST_ENTRY& bad : entries) table.U32(bad.block);
         PageWriter(*this, bytes, ByteOrder::Big).U32(kTableHead).At(table.Offset()).U32(kTableTail);
 

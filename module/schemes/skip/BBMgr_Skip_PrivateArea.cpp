@@ -16,11 +16,9 @@ public:
         BadBlockMgr::Initialize();
         RequireLargePageSpare();
 
-        const std::optional<u32> blocks = FindSetting("Blocks of Private Area");
-        if (!blocks) RaiseError(ERR_CONFIG, "Missed Special Feature 'Blocks of Private Area'");
-        if (*blocks > GuaranteedGoodBlocks())
+        m_private_blocks = RequiredSetting("Blocks of Private Area", "Missed Special Feature 'Blocks of Private Area'");
+        if (m_private_blocks > GuaranteedGoodBlocks())
             RaiseError(ERR_CONFIG, "the value of 'Blocks of Private Area' is over range!");
-        m_private_blocks = *blocks;
         dbgprintf("Blocks of Private Area=#%u\n", m_private_blocks);
     }
 

@@ -12,12 +12,12 @@ public:
 
 private:
     BlockRange RequiredArea() const override {
-        const std::optional<u32> start = FindSetting("Required good block area: Start block");
-        if (!start) RaiseError(ERR_CONFIG, "Missed Special Feature 'Required good block area: Start block'");
-        const std::optional<u32> size = FindSetting("Required good block area: Number of blocks");
-        if (!size) RaiseError(ERR_CONFIG, "Missed Special Feature 'Required good block area: Number of blocks'");
-        dbgprintf("RequiredGood Block start=#%u, Number of Required good block=#%u\n", *start, *size);
-        return {*start, *size};
+        const u32 start = RequiredSetting("Required good block area: Start block",
+                                          "Missed Special Feature 'Required good block area: Start block'");
+        const u32 size = RequiredSetting("Required good block area: Number of blocks",
+                                         "Missed Special Feature 'Required good block area: Number of blocks'");
+        dbgprintf("RequiredGood Block start=#%u, Number of Required good block=#%u\n", start, size);
+        return {start, size};
     }
 
     void TraceRefusal(u32 blk, BlockRange area) const override {

@@ -1,7 +1,7 @@
 // Skipping for no more blocks than the user's image needs, with a list of the bad blocks in pages 9 and 10 of block 0.
 #include "bbm/registry.h"
+#include "schemes/reports.h"
 #include "schemes/skip/BlockZeroTableScheme.h"
-#include "schemes/skip/list_room.h"
 
 namespace nandgang {
 namespace {
@@ -37,8 +37,8 @@ private:
     // A 32-bit slot for each bad block, in the host's byte order. One that the image cannot reach stays blank.
     void WriteTablePage(u32 dut, u32 page, Bytes bytes) override {
         const u32 first_slot = (page - kFirstTablePage) * SlotsPerPage();
-        const auto entries = FirstEntries(m_bad_list[dut], first_slot + SlotsPerPage());
-        const u32 reach = NumBlocksProgGet() + m_bad_list[dut].Count();
+        const auto entries = BadBlocks(dut).FirstEntries(first_slot + SlotsPerPage());
+        const u32 reach = NumBlocksProgGet() + BadBlocks(dut).Count();
         PageWriter table(*this, bytes, Host().OptionGet(kByteSwapOption) ? ByteOrder::Big : ByteOrder::Little);
         for (u32 slot = first_slot; slot < entries.size() && entries[slot].block < reach; ++slot) {
             table.U32(entries[slot].block);

@@ -1,7 +1,6 @@
 // Skipping with an allowance of its own, and with up to 16 bad blocks listed in the image's page 63 of block 0.
 #include "bbm/registry.h"
 #include "schemes/skip/BlockZeroTableScheme.h"
-#include "schemes/skip/list_room.h"
 
 namespace nandgang {
 namespace {
@@ -32,7 +31,7 @@ private:
     bool KeepsImageData(u32 /*page*/) const override { return true; }
 
     void PrepareDevice(u32 dut) override {
-        if (m_bad_list[dut].Count() <= m_max_handle_bad) return;
+        if (BadBlocks(dut).Count() <= m_max_handle_bad) return;
         m_bad_list[dut].CutTo(m_max_handle_bad);
         FailDut(dut, "Found too many bad blocks, on skt %u, max allowed is %u \n", SocketOfDut(dut), m_max_handle_bad);
     }
@@ -42,7 +41,7 @@ private:
         const u32 start = m_mainarea_sz_bytes - kTableBytes;
         PageWriter table(*this, bytes, ByteOrder::Big);
         table.At(start).Fill(kErasedByte, kTableBytes);
-        table.At(start).Blocks(FirstEntries(m_bad_list[dut], kSlots));
+        table.At(start).Blocks(BadBlocks(dut).FirstEntries(kSlots));
     }
 
     u32 m_max_handle_bad = kSlots;

@@ -2,7 +2,6 @@
 #include "bbm/registry.h"
 #include "ecc/crc16.h"
 #include "schemes/skip/BlockZeroTableScheme.h"
-#include "schemes/skip/list_room.h"
 
 namespace nandgang {
 namespace {
@@ -32,7 +31,7 @@ private:
     void WriteTablePage(u32 dut, u32 /*page*/, Bytes bytes) override {
         PageWriter table(*this, bytes);
         table.Fill(0, kCrcOffset).At(0);
-        table.Text(m_tableSig).U8(0).U16(m_bad_list[dut].Count()).Blocks(FirstEntries(m_bad_list[dut], kSlots));
+        table.Text(m_tableSig).U8(0).U16(BadBlocks(dut).Count()).Blocks(BadBlocks(dut).FirstEntries(kSlots));
         const u16 crc = MTH_crc16_blk_update(table.Span(0, kCrcOffset), kCrcStart, MTH_crc_opt_type::Reflected);
         table.At(kCrcOffset).U16(crc);
     }

@@ -13,8 +13,8 @@ void EmpScheme::Initialize() {
 }
 
 void EmpScheme::PrepareDevice(u32 dut) {
-    if (m_bad_list[dut].Contains(0)) FailDut({dut, 0}, "\tMBBS block of DUT%u\tis bad\n", dut + 1);
-    if (m_bad_list[dut].Contains(1)) FailDut({dut, 0}, "\tIFBS block of DUT%u\tis bad\n", dut + 1);
+    if (BadBlocks(dut).Contains(0)) FailDut({dut, 0}, "\tMBBS block of DUT%u\tis bad\n", dut + 1);
+    if (BadBlocks(dut).Contains(1)) FailDut({dut, 0}, "\tIFBS block of DUT%u\tis bad\n", dut + 1);
     if (!IsInPlay(dut)) m_bad_list[dut].CutTo(0);  // A failed device must not end the others' translation.
 }
 

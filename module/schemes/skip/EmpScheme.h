@@ -9,7 +9,9 @@ namespace nandgang {
 class EmpScheme : public SkipScheme {
 public:
     void Initialize() override;
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { SkipFrom(logical + m_blocks_left_out, phys, 0); }
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
+        TranslateSkipping(logical + m_blocks_left_out, phys);
+    }
 
 protected:
     // The image starts after `blocks_left_out` good blocks.

@@ -1,4 +1,5 @@
 #include "schemes/skip/FourAreaScheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 
@@ -48,7 +49,7 @@ void FourAreaScheme::TranslateSpare(u32 logical, PhysBlocks& phys) {
 
 void FourAreaScheme::PrepareDevice(u32 dut) {
     const BadBlockList& bad_blocks = BadBlocks(dut);
-    if (bad_blocks.Contains(0)) FailDut({dut, 0}, "Both blocks for map table are bad on DUT%u", dut + 1);
+    if (bad_blocks.Contains(0)) FailForBothMapBlocks(*this, dut);
 
     bool out_of_spares = false;
     for (const BB_LIST_ENTRY& bad : bad_blocks.EntriesIn(BlockRange::From(kBootArea.end))) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "bbm/pages.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 
@@ -24,7 +25,7 @@ inline void WriteFramedList(BadBlockMgr& scheme, u32 dut, Bytes page, u32 least_
     PageWriter list(scheme, page.first(scheme.m_mainarea_sz_bytes));
     list.U16(kOpening).U16(bad_blocks.Count());
     if (!list.HasRoom((u64{slots} + 1) * kNumberBytes)) {
-        scheme.FailDut(dut, "too many bad block, %u bad block in socket %u \n", bad_blocks.Count(), SocketOfDut(dut));
+        FailForBadBlockCount(scheme, dut);
         return;
     }
     list.Blocks(bad_blocks.Entries()).Skip((slots - bad_blocks.Count()) * kNumberBytes).U16(kClosing);

@@ -1,6 +1,5 @@
 #include "schemes/skip/ModeTableScheme.h"
-
-#include "schemes/skip/list_room.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -27,7 +26,7 @@ void ModeTableScheme::PrepareDevice(u32 dut) {
 }
 
 void ModeTableScheme::WriteTable(u32 dut) {
-    const BadBlockList& bad_blocks = m_bad_list[dut];
+    const BadBlockList& bad_blocks = BadBlocks(dut);
     PageWriter table(*this, m_table_image.Fresh(dut));
     table.Text(m_format.signature).At(kCountOffset);
     if (m_format.wide_count) {

@@ -28,7 +28,9 @@ public:
     void Initialize() override;
     u32 NumBlocksProgGet() override { return NumBlocksReadGet() + (m_dev_offset == 0 ? 1 : 0); }
     u32 NumBlocksReadGet() override { return std::min(m_img_blocks, GuaranteedGoodBlocks() - m_dev_offset); }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { TranslateFrom(GoodBlockOf(logical), phys, 0); }
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
+        BBMgr_Skip::BlockNumTranslate(GoodBlockOf(logical), phys);
+    }
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override;
 
 protected:

@@ -1,7 +1,7 @@
 #include "schemes/skip/VoicemateScheme.h"
 
 #include "ecc/hamming_3b256.h"
-#include "schemes/skip/list_room.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -141,11 +141,11 @@ void VoicemateScheme::PrepareDevice(u32 dut) {
     Store_ECC_Into_Managment_Block(page, 0);
     WriteGroupSlots(dut, page);
     Store_ECC_Into_Managment_Block(page, kPieceBytes);
-    for (const BB_LIST_ENTRY& bad : m_bad_list[dut]) page.U32(AddressOf(bad.block));
+    for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) page.U32(AddressOf(bad.block));
 }
 
 void VoicemateScheme::WriteZoneSlots(u32 dut, PageWriter& page) const {
-    const BadBlockList& bad_blocks = m_bad_list[dut];
+    const BadBlockList& bad_blocks = BadBlocks(dut);
     const auto slot = [&](u32 block) { page.U32(AddressOf(block)); };
     slot(bad_blocks.NextGood(1));
     slot(VoicematePlan::kFirstRegionBlock);
@@ -169,8 +169,8 @@ void VoicemateScheme::WriteGroupSlots(u32 dut, PageWriter& page) const {
     const VoicemateZones zones = Zones(dut);
     for (u32 group = 0; group < m_plan.groups; ++group) {
         const BlockRange body = zones.GroupBody(group);
-        const u32 table = m_bad_list[dut].NextGood(body.first);
-        const u32 codes = m_bad_list[dut].NextGood(table + 1);
+        const u32 table = BadBlocks(dut).NextGood(body.first);
+        const u32 codes = BadBlocks(dut).NextGood(table + 1);
         page.U32(AddressOf(zones.GroupRegion(group, 0).first)).U32(AddressOf(zones.GroupRegion(group, 1).first));
         for (u32 block : {body.first, table, codes, body.End()}) page.U32(AddressOf(block));
     }

@@ -38,7 +38,7 @@ private:
 
     void PrepareDevice(u32 dut) override;
 
-    VoicemateZones Zones(u32 dut) const { return {m_plan, m_dev_blocks, m_bad_list[dut]}; }
+    VoicemateZones Zones(u32 dut) const { return {m_plan, m_dev_blocks, BadBlocks(dut)}; }
     u32 AddressOf(u32 block) const { return block * m_pages_per_block * m_mainarea_sz_bytes; }
     u32 BlockAt(u32 address) const { return address / AddressOf(1); }
 

@@ -1,4 +1,5 @@
 #include "schemes/skip/Zone1024.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 
@@ -48,10 +49,8 @@ Area DeviceZoneScheme::AreaOf(u32 block) const {
 }
 
 void DeviceZoneScheme::CheckBadBlockCount(u32 dut) {
-    const u32 count = BadBlocks(dut).Count();
-    if (count > m_dev_blocks / Zone1024::kBlocks * Zone1024::kSpares) {
-        FailDut(dut, "too many bad block, %u bad block in socket %u \n", count, SocketOfDut(dut));
-    }
+    const u32 spares = m_dev_blocks / Zone1024::kBlocks * Zone1024::kSpares;
+    if (BadBlocks(dut).Count() > spares) FailForBadBlockCount(*this, dut);
 }
 
 }  // namespace nandgang

@@ -39,11 +39,4 @@ inline PageWriter& WriteSectorCode(PageWriter& record, u32 sector) {
     return record.At(start + kCodeOffset).Copy(make_ecc_512byte(record.Sector(start)));
 }
 
-// Where `block` comes to lie when the bad blocks are skipped from the top of the device downward.
-inline u32 SkipDown(const BadBlockList& bad_blocks, u32 block) {
-    const auto entries = bad_blocks.Entries();
-    for (auto bad = entries.rbegin(); bad != entries.rend() && bad->block >= block; ++bad) --block;
-    return block;
-}
-
 }  // namespace nandgang::config_record

@@ -6,6 +6,7 @@
 // Logical blocks are device blocks. The first six of the reserve stand for its control blocks; the others, and the
 // slack behind block Length[0], have no place.
 #include "bbm/registry.h"
+#include "schemes/reports.h"
 #include "schemes/xsr/Gbbm22Scheme.h"
 #include "schemes/xsr/st_boot.h"
 
@@ -108,7 +109,7 @@ void BBMgr_STM_XSR::NoteSpecialRow(const PartInfoEntry& row) {
 }
 
 void BBMgr_STM_XSR::CheckPartitions() const {
-    if (m_img_blocks < m_dev_blocks) RaiseError(ERR_CONFIG, "The image must cover the whole device");
+    RequireImageCoversDevice();
     RequireReserveOf(kControlBlocks);
     if (XsrStart() == 0 || XsrStart() > m_usRBAStartNo) {
         RaiseError(ERR_CONFIG, "Partition 1 must start above block 0 and not beyond the RBA start");
@@ -138,7 +139,7 @@ int BBMgr_STM_XSR::BadBlocksReadNotify() {
     dbgprintf("BMPBufferGenerate \n");
     for (u32 dut : kDuts) {
         m_pages.Clear(dut);
-        if (CheckMapRoom(*this, dut)) PCBBufferGenerate(dut);
+        if (CheckMapRoom(*this, dut, kMapEntriesPerSector)) PCBBufferGenerate(dut);
     }
     return StopRequested();
 }
@@ -167,7 +168,7 @@ void BBMgr_STM_XSR::BMPBufferGenerate(u32 dut) {
 void BBMgr_STM_XSR::MapPartition0(u32 dut) {
     const BlockRange blocks = BlockRange::Inclusive(kXLoaderBlocks.End(), Partition0Last());
     if (m_blk_map.MapSkipping(dut, blocks, BlockRange::Between(blocks.first, XsrStart() - 1)) == 0) return;
-    FailDut(dut, "too many bad block, %u bad block in socket %u \n", BadBlocks(dut).Count(), SocketOfDut(dut));
+    FailForBadBlockCount(*this, dut);
 }
 
 void BBMgr_STM_XSR::PCBBufferGenerate(u32 dut) {

@@ -6,6 +6,7 @@
 // Logical blocks are device blocks. The first three of a reserve stand for its control blocks; the others hold no data.
 #include "bbm/registry.h"
 #include "schemes/replacement/Gbbm2Scheme.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -115,7 +116,7 @@ void BBMgrXSR131::PrepareDevice(u32 dut) {
     if (IsInPlay(dut) && BadBlocks(dut).CountIn({0, m_partitions.front().image.first}) != 0) {
         FailDut(dut, "Bad block before the first partition on Skt%u", SocketOfDut(dut));
     }
-    if (!IsInPlay(dut) || !CheckMapRoom(*this, dut)) {
+    if (!IsInPlay(dut) || !CheckMapRoom(*this, dut, kMapEntriesPerSector)) {
         m_bad_list[dut].CutTo(0);  // A failed device must not end the others' job by overflowing a reserve.
     }
     CalculateReplacementBlks(dut);

@@ -1,0 +1,26 @@
+// What schemes of several families report in the same words. Where a text says "DUT" and the caller gives the number,
+// some targets' schemes show the DUT counted from 1 and others its socket.
+#pragma once
+
+#include "bbm/BadBlockMgr.h"
+
+namespace nandgang {
+
+inline constexpr char kNoMapMemory[] = "Allocation of FS map Failed.";
+
+void PostUserBlocks(const BadBlockMgr& scheme, u32 blocks);
+
+// Each fails one device.
+void FailForBadBlockCount(BadBlockMgr& scheme, u32 dut);
+void FailForSmallReserve(BadBlockMgr& scheme, u32 dut, u32 needed_blocks, u32 shown_number);
+void FailForBadMapBlocks(BadBlockMgr& scheme, u32 dut);
+void FailForBothMapBlocks(BadBlockMgr& scheme, u32 dut);
+void FailForMapRoom(BadBlockMgr& scheme, u32 dut);
+// This one also ends the job when the host says "stop".
+void FailForUnmappedBlock(BadBlockMgr& scheme, u32 dut, u32 logical);
+
+// Each fails a device with more bad blocks than its map, or its plain list, has room for, and answers whether they fit.
+bool CheckMapRoom(BadBlockMgr& scheme, u32 dut, u32 room);
+bool CheckListRoom(BadBlockMgr& scheme, u32 dut, u32 room);
+
+}  // namespace nandgang
