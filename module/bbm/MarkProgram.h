@@ -6,6 +6,7 @@
 
 namespace nandgang {
 
+// Where the spare area of a small page has its second mark.
 inline constexpr u32 kSmallPageMarkWord = 5;
 
 class MarkProgram {

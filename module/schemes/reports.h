@@ -1,5 +1,4 @@
-// What schemes of several families report in the same words. Where a text says "DUT" and the caller gives the number,
-// some targets' schemes show the DUT counted from 1 and others its socket.
+// What the schemes of several families report in the same words.
 #pragma once
 
 #include "bbm/BadBlockMgr.h"
@@ -12,10 +11,11 @@ void PostUserBlocks(const BadBlockMgr& scheme, u32 blocks);
 
 // Each fails one device.
 void FailForBadBlockCount(BadBlockMgr& scheme, u32 dut);
-void FailForSmallReserve(BadBlockMgr& scheme, u32 dut, u32 needed_blocks, u32 shown_number);
 void FailForBadMapBlocks(BadBlockMgr& scheme, u32 dut);
 void FailForBothMapBlocks(BadBlockMgr& scheme, u32 dut);
 void FailForMapRoom(BadBlockMgr& scheme, u32 dut);
+// Some schemes show the DUT by its number from 1, and others by its socket.
+void FailForSmallReserve(BadBlockMgr& scheme, u32 dut, u32 needed_blocks, u32 shown_number);
 // This one also ends the job when the host says "stop".
 void FailForUnmappedBlock(BadBlockMgr& scheme, u32 dut, u32 logical);
 

@@ -17,8 +17,9 @@ public:
     void Initialize() override {
         dbgprintf("BBMgr_Monahans::Initialize () m_dev_word_size = #%uByte\n", m_dev_word_size);
         BadBlockMgr::Initialize();
-        if (m_spare_sz_bytes != kLargePageSpareBytes)
+        if (m_spare_sz_bytes != kLargePageSpareBytes) {
             RaiseError(ERR_CONFIG, "Only Large page devices supportted by this BBM now");
+        }
 
         const u32 reserved = ReadReservedCount();
         m_update_ecc = Setting("Spare area") != 0;
@@ -58,8 +59,9 @@ private:
     u32 ReadReservedCount() const {
         const u32 count = RequiredSetting("MON: Number of Reserved blocks",
                                           "Missed Special Feature 'MON: Number of Reserved blocks'");
-        if (count > m_dev_blocks)
+        if (count > m_dev_blocks) {
             RaiseError(ERR_CONFIG, "the value of 'MON: Number of Reserved blocks' is over range!");
+        }
         if (RelocTableBytes(count) >= m_mainarea_sz_bytes) RaiseError(ERR_CONFIG, "No Enough space for the BB table\n");
         return count;
     }

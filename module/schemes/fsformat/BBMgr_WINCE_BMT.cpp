@@ -28,8 +28,7 @@ public:
         RequireRoomForMonahansEcc(*this);
         RequireImageFitsDevice();
 
-        const u32 behind_block_0 = Reserve().first - 1;
-        PostUserBlocks(*this, behind_block_0);
+        PostUserBlocks(*this, Reserve().first - 1);  // Block 0 does not count.
         m_special_bbmark = SmallPageMarkProgram(*this);
     }
 

@@ -1,4 +1,5 @@
 #include "schemes/fsformat/FlashFxScheme.h"
+
 #include "schemes/reports.h"
 
 namespace nandgang {

@@ -1,4 +1,5 @@
 #include "schemes/fsformat/FsMapScheme.h"
+
 #include "schemes/reports.h"
 
 namespace nandgang {

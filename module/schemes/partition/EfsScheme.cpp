@@ -1,4 +1,5 @@
 #include "schemes/partition/EfsScheme.h"
+
 #include "schemes/reports.h"
 
 namespace nandgang {

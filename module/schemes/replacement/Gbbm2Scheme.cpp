@@ -1,4 +1,5 @@
 #include "schemes/replacement/Gbbm2Scheme.h"
+
 #include "schemes/reports.h"
 
 namespace nandgang {

@@ -1,4 +1,5 @@
 #include "schemes/replacement/RbaScheme.h"
+
 #include "schemes/reports.h"
 
 namespace nandgang {

@@ -17,8 +17,9 @@ public:
         RequireLargePageSpare();
 
         m_private_blocks = RequiredSetting("Blocks of Private Area", "Missed Special Feature 'Blocks of Private Area'");
-        if (m_private_blocks > GuaranteedGoodBlocks())
+        if (m_private_blocks > GuaranteedGoodBlocks()) {
             RaiseError(ERR_CONFIG, "the value of 'Blocks of Private Area' is over range!");
+        }
         dbgprintf("Blocks of Private Area=#%u\n", m_private_blocks);
     }
 

@@ -1,4 +1,5 @@
 #include "schemes/skip/FourAreaScheme.h"
+
 #include "schemes/reports.h"
 
 namespace nandgang {

@@ -1,4 +1,5 @@
 #include "schemes/skip/ModeTableScheme.h"
+
 #include "schemes/reports.h"
 
 namespace nandgang {
@@ -12,8 +13,9 @@ constexpr u32 kEntryBytes = 2;
 void ModeTableScheme::Initialize() {
     BadBlockMgr::Initialize();
     m_dev_offset = Setting(m_spec_func_offset);
-    if (m_dev_offset >= GuaranteedGoodBlocks())
+    if (m_dev_offset >= GuaranteedGoodBlocks()) {
         RaiseError(ERR_CONFIG, "'%s' leaves no room for the image", m_spec_func_offset);
+    }
 }
 
 ServedPage ModeTableScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {

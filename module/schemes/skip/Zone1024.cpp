@@ -1,4 +1,5 @@
 #include "schemes/skip/Zone1024.h"
+
 #include "schemes/reports.h"
 
 namespace nandgang {

@@ -1,4 +1,5 @@
 #include "schemes/xsr/SmdImageScheme.h"
+
 #include "schemes/reports.h"
 
 namespace nandgang {
