@@ -29,7 +29,7 @@ if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     target_precompile_headers(test_headers PRIVATE <gmock/gmock.h> <gtest/gtest.h> <algorithm> <span>)
 endif()
 
-# nandgang_test_program(NAME source...) makes a GoogleTest program. CTest runs it in as many shards as it has
+# nandgang_test_program(NAME source...) makes a GoogleTest program. CTest runs it in two shards for each of its
 # sources, up to a limit, so that a large program keeps every core busy.
 function(nandgang_test_program program)
     add_executable(${program} ${ARGN})
@@ -38,7 +38,8 @@ function(nandgang_test_program program)
         target_precompile_headers(${program} REUSE_FROM test_headers)
     endif()
 
-    list(LENGTH ARGN shards)
+    list(LENGTH ARGN sources)
+    math(EXPR shards "2 * ${sources}")
     if(shards GREATER 8)
         set(shards 8)
     endif()
