@@ -32,9 +32,10 @@ public:
     auto begin() const { return Entries().begin(); }
     auto end() const { return Entries().end(); }
 
-    std::span<const BB_LIST_ENTRY> EntriesIn(BlockRange range) const;
     // As many of the lowest entries as a table of `room` places takes.
     std::span<const BB_LIST_ENTRY> FirstEntries(u32 room) const { return Entries().first(std::min(Count(), room)); }
+
+    std::span<const BB_LIST_ENTRY> EntriesIn(BlockRange range) const;
     u32 CountIn(BlockRange range) const { return static_cast<u32>(EntriesIn(range).size()); }
     bool Contains(u32 block) const { return CountIn({block, 1}) != 0; }
 
@@ -50,6 +51,7 @@ public:
 
     // The same downward: where `block` comes to lie when the bad blocks from `top` down are skipped.
     u32 SkipDown(u32 block, u32 top = kNoBlock) const;
+
     // Skips from the start of `area`; a block that is pushed out of the area has no place.
     u32 SkipWithin(u32 block, BlockRange area) const;
 

@@ -172,11 +172,13 @@ public:
 
     // The good blocks that every accepted device has.
     u32 GuaranteedGoodBlocks() const { return m_dev_blocks - std::min(m_max_bad_blocks, m_dev_blocks); }
+
     u32 CurrentOperation() const { return *m_api_p->CurrentOpGet(); }
     // True while the host programs, or verifies what it has programmed.
     bool IsWritingImage() const {
         return CurrentOperation() == HOST_OP_PROGRAM || CurrentOperation() == HOST_OP_VERIFY;
     }
+
     // Turns a DUT number counted from 1 into its socket number, and back.
     static constexpr u32 SocketNumChange(u32 number) { return kDutCount + 1 - number; }
 
