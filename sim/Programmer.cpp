@@ -23,10 +23,10 @@ Chips FreshChips(const Job& job) {
     return FreshChips(job.sockets, ChipSpecFor(job.DeviceGeometry()));
 }
 
-Chips FreshChips(const std::vector<JobSocket>& sockets, const ChipSpec& spec) {
+Chips FreshChips(const std::vector<JobSocket>& sockets, const ChipSpec& model) {
     Chips chips;
     for (const JobSocket& socket : sockets) {
-        auto& chip = chips.at(DutOfSocket(socket.number)) = std::make_shared<NandChip>(spec);
+        auto& chip = chips.at(DutOfSocket(socket.number)) = std::make_shared<NandChip>(model);
         for (u32 block : socket.bad_blocks) chip->MarkFactoryBad(block);
     }
     return chips;

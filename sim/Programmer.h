@@ -22,7 +22,7 @@ using Chips = PerDut<std::shared_ptr<NandChip>>;
 
 // A new chip with its bad blocks for each of the job's sockets.
 Chips FreshChips(const Job& job);
-Chips FreshChips(const std::vector<JobSocket>& sockets, const ChipSpec& spec);
+Chips FreshChips(const std::vector<JobSocket>& sockets, const ChipSpec& model);
 
 struct ProgrammerOptions {
     Os::DebugSink debug;
