@@ -1,8 +1,10 @@
 # Sourced by the other scripts: where the project is, and how to get the Debian packages that they need.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# NANDGANG_JOBS caps the parallel compilers and test shards, for a machine shared with other work.
 jobs=$(getconf _NPROCESSORS_ONLN)
 if command -v nproc >/dev/null; then jobs=$(nproc); fi
+jobs=${NANDGANG_JOBS:-$jobs}
 
 native_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev)
 cross_packages=(g++-powerpc-linux-gnu)
