@@ -4,13 +4,13 @@
 
 namespace nandgang {
 
-#define SCHEME(file) NANDGANG_QUERY_FUNCTION(file);
+#define SCHEME(file, id) NANDGANG_QUERY_FUNCTION(file);
 #include "schemes/registration_list.h"
 #undef SCHEME
 
 void RegisterAllSchemes() {
     BadBlockMgr::ClearBBSchemes();
-#define SCHEME(file) BadBlockMgr::AddBBScheme(QueryBBScheme_##file);
+#define SCHEME(file, id) BadBlockMgr::AddBBScheme(QueryBBScheme_##file);
 #include "schemes/registration_list.h"
 #undef SCHEME
 }

@@ -1,157 +1,157 @@
 // The scheme files in the order of registration, each with its id. Where an id recurs, the first is the one
 // that a job gets.
-SCHEME(BBMgr_None)                         // 0
-SCHEME(BBMgr_Skip)                         // 1
-SCHEME(BBMgr_RBA)                          // 2
-SCHEME(BBMgr_GBBM)                         // 3
-SCHEME(BBMgr_Mode2)                        // 4
-SCHEME(BBMgr_Mode3)                        // 5
-SCHEME(BBMgr_Qualcomm)                     // 6
-SCHEME(BBMgr_FSMap)                        // 7
-SCHEME(BBMgr_GBBM_V18)                     // 8
-SCHEME(BBMgr_QualcommEFS)                  // 9
-SCHEME(BBMgr_SkipBBTable)                  // 10
-SCHEME(BBMgr_FS)                           // 11
-SCHEME(BBMgr_Datalight)                    // 12
-SCHEME(BBMgr_Skip_LinuxFS)                 // 13
-SCHEME(BBMgr_Broadcom)                     // 14
-SCHEME(BBMgr_Qualcomm6250EFS)              // 15
-SCHEME(BBMgr_SamMS)                        // 16
-SCHEME(BBMgr_SAM_GBBM)                     // 17
-SCHEME(BBMgr_4_Blk_Skip)                   // 18
-SCHEME(BBMgr_Pantech_Skip)                 // 19
-SCHEME(BBMgr_SAM_GBBM_DWSwap)              // 20
-SCHEME(BBMgr_1000_Logical_Block_Skip)      // 21
-SCHEME(BBMgr_GSL_Skip)                     // 22
-SCHEME(BBMgr_Thales_Nav_Skip)              // 23
-SCHEME(BBMgr_Skip_BBM)                     // 24
-SCHEME(BBMgr_RBA_No_Map)                   // 25
-SCHEME(BBMgr_QualcommMPF)                  // 26
-SCHEME(BBMgr_Fuj_Skip)                     // 27
-SCHEME(BBMgr_GBBM2_UPCB)                   // 28
-SCHEME(BBMgr_FSMap2_DWSwap)                // 29
-SCHEME(BBMgr_Npartition_Skip)              // 30
-SCHEME(BBMgr_MUSE_DSW)                     // 31
-SCHEME(BBMgr_Skip_BBM1)                    // 32
-SCHEME(BBMgr_GBBM2)                        // 33
-SCHEME(BBMgr_GBBM2_DWSwap)                 // 34
-SCHEME(BBMgr_MUSE)                         // 35
-SCHEME(BBMgr_Qualcomm_V2)                  // 36
-SCHEME(BBMgr_LG_Skip)                      // 37
-SCHEME(BBMgr_RBA2)                         // 38
-SCHEME(BBMgr_Skip_PalmOne)                 // 39
-SCHEME(BBMgr_IMI_RBA)                      // 40
-SCHEME(BBMgr_PENMAN2)                      // 41
-SCHEME(BBMgr_PENMAN1)                      // 42
-SCHEME(BBMgr_QualcommSkipEFS)              // 43
-SCHEME(BBMgr_Skip_DWSwap)                  // 44
-SCHEME(BBMgr_BlkManageTable)               // 45
-SCHEME(BBMgr_TIAC_Skip)                    // 46
-SCHEME(BBMgr_EPROG_Skip)                   // 47
-SCHEME(BBMgr_makeBBtable_skip)             // 48
-SCHEME(BBMgr_FSMap2)                       // 49
-SCHEME(BBMgr_Voicemate2)                   // 51
-SCHEME(BBMgr_FSMap2_DW)                    // 52
-SCHEME(BBMgr_MODE4)                        // 53
-SCHEME(BBMgr_1000_Logical_Block_Skip_2)    // 54
-SCHEME(BBMgr_Qualcomm6280)                 // 55
-SCHEME(BBMgr_Qualcomm6280EFS)              // 56
-SCHEME(BBMgr_Qualcomm6250)                 // 85
-SCHEME(BBMgr_FSMap2_DW_Offset)             // 59
-SCHEME(BBMgr_Skip_BBMark)                  // 60
-SCHEME(BBMgr_RBA_CSI)                      // 61
-SCHEME(BBMgr_Format_Table)                 // 62
-SCHEME(BBMgr_GBBM2_PIA)                    // 63
-SCHEME(BBMgr_GBBM2_1)                      // 64
-SCHEME(BBMgr_Voicemate2_1_27)              // 65
-SCHEME(BBMgr_Skip_Partition)               // 66
-SCHEME(BBMgr_RBA_BMI)                      // 67
-SCHEME(BBMgr_Spare_Pool)                   // 68
-SCHEME(BBMgr_QualcommEFS_BBMark)           // 69
-SCHEME(BBMgr_TI_Partition)                 // 70
-SCHEME(BBMgr_Skip_BBflag)                  // 71
-SCHEME(BBMgr_MODE5)                        // 72
-SCHEME(BBMgr_CMCS_Skip)                    // 73
-SCHEME(BBMgr_RBA_KRI)                      // 74
-SCHEME(BBMgr_XSR131_partitions)            // 75
-SCHEME(BBMgr_Datalight_v3)                 // 76
-SCHEME(BBMgr_GBBM2_PIA_RFS121)             // 77
-SCHEME(BBMgr_WINCE_BMT)                    // 78
-SCHEME(BBMgr_HiFFS_CarPoint)               // 79
-SCHEME(BBMgr_Centrality)                   // 80
-SCHEME(BBMgr_Symbian)                      // 81
-SCHEME(BBMgr_GBBM2_PIA_ES)                 // 82
-SCHEME(BBMgr_Pantech_S4)                   // 83
-SCHEME(BBMgr_Skip_DPS)                     // 84
-SCHEME(BBMgr_7_Patition_Skip)              // 85
-SCHEME(BBMgr_BH200_Broadcom)               // 86
-SCHEME(BBMgr_Qualcomm6550)                 // 85
-SCHEME(BBMgr_Skip_Inventec)                // 88
-SCHEME(BBMgr_Qualcomm6550EFS)              // 59
-SCHEME(BBMgr_VoceraSkip_BBTable)           // 90
-SCHEME(BBMgr_TI_Partition_FX3)             // 91
-SCHEME(BBMgr_TIAndFFX)                     // 92
-SCHEME(BBMgr_Palm_MultiPartition)          // 93
-SCHEME(BBMgr_Skip_RGB)                     // 94
-SCHEME(BBMgr_GBBM22_SMDImageFormat)        // 95
-SCHEME(BBMgr_PENMAN3)                      // 96
-SCHEME(BBMgr_SB120)                        // 97
-SCHEME(BBMgr_Skip_MLC)                     // 98
-SCHEME(BBMgr_MTK)                          // 99
-SCHEME(BBMgr_FFX_Custom)                   // 100
-SCHEME(BBMgr_Skip_BBList)                  // 101
-SCHEME(BBMgr_FFX_with_SA)                  // 103
-SCHEME(BBMgr_NXP_TV520)                    // 104
-SCHEME(BBMgr_Marvell)                      // 105
-SCHEME(BBMgr_Oki_Data)                     // 106
-SCHEME(BBMgr_Skip_PrivateArea)             // 107
-SCHEME(BBMgr_Monahans)                     // 108
-SCHEME(BBMgr_SAM_BSP_Custom)               // 109
-SCHEME(BBMgr_JCH_Skip)                     // 110
-SCHEME(BBMgr_SAM_PocketMory)               // 111
-SCHEME(BBMgr_GBBM22_AMAX)                  // 112
-SCHEME(BBMgr_Skip_ArtistaNet)              // 113
-SCHEME(BBMgr_X_Loader_Skip)                // 114
-SCHEME(BBMgr_QualcommMPF_21)               // 115
-SCHEME(BBMgr_GenericMPF)                   // 116
-SCHEME(BBMgr_SMP_FixedStart)               // 117
-SCHEME(BBMgr_PantechH9_Skip)               // 118
-SCHEME(BBMgr_Skip_Partition_OMAP_boot)     // 120
-SCHEME(BBMgr_CABS_EMP)                     // 121
-SCHEME(BBMgr_SAMSUNG_Skip)                 // 124
-SCHEME(BBMgr_JFFS2_Skip)                   // 125
-SCHEME(BBMgr_MB3000_MP_BT)                 // 126
-SCHEME(BBMgr_PAN_No_Map)                   // 127
-SCHEME(BBMgr_Skip_dm64xx)                  // 128
-SCHEME(BBMgr_NFC_ECC_Multiple_Partition)   // 129
-SCHEME(BBMgr_Skip_Atmel_Hamming)           // 130
-SCHEME(BBMgr_M30MPF)                       // 131
-SCHEME(BBMgr_GBBM2_RFS121_DWSwap)          // 132
-SCHEME(BBMgr_Skip_MX31)                    // 134
-SCHEME(BBMgr_Skip_Danube)                  // 135
-SCHEME(BBMgr_InfinionMPF)                  // 136
-SCHEME(BBMgr_Bad_Block_Copy_Area)          // 137
-SCHEME(BBMgr_Skip_MLC2)                    // 138
-SCHEME(BBMgr_Skip_MLC3)                    // 139
-SCHEME(BBMgr_ReadBack)                     // 140
-SCHEME(BBMgr_TI_XL_FFX3)                   // 141
-SCHEME(BBMgr_Datalight_v3_MVECC)           // 142
-SCHEME(BBMgr_STM_XSR)                      // 143
-SCHEME(BBMgr_Skip_BBMark2)                 // 144
-SCHEME(BBMgr_GBBM3_FSR)                    // 145
-SCHEME(BBMgr_EMP_SDKR2A)                   // 146
-SCHEME(BBMgr_QualcommMPF_Monami)           // 147
-SCHEME(BBMgr_MTK_WSP)                      // 148
-SCHEME(BBMgr_Skip_Partition_NO_OMAP_boot)  // 149
-SCHEME(BBMgr_Magellan_Nav_Skip)            // 150
-SCHEME(BBMgr_ICERA)                        // 152
-SCHEME(BBMgr_SkipMPF_MLC)                  // 153
-SCHEME(BBMgr_Skip_PNX5100)                 // 155
-SCHEME(BBMgr_MixedStyleMPF)                // 156
-SCHEME(BBMgr_MTK_FDM45)                    // 157
-SCHEME(BBMgr_ORNAND_TrueFFS_MPF)           // 158
-SCHEME(BBMgr_AtmelMPF)                     // 159
-SCHEME(BBMgr_NFC_GMPF_LinBBT)              // 160
-SCHEME(BBMgr_Skip_Atmel_Largepage)         // 181
-SCHEME(BBMgr_MTK_WCT_V306)                 // 185
-SCHEME(BBMgr_MPF_NFC_ECC_BBT)              // 229
+SCHEME(BBMgr_None, 0)
+SCHEME(BBMgr_Skip, 1)
+SCHEME(BBMgr_RBA, 2)
+SCHEME(BBMgr_GBBM, 3)
+SCHEME(BBMgr_Mode2, 4)
+SCHEME(BBMgr_Mode3, 5)
+SCHEME(BBMgr_Qualcomm, 6)
+SCHEME(BBMgr_FSMap, 7)
+SCHEME(BBMgr_GBBM_V18, 8)
+SCHEME(BBMgr_QualcommEFS, 9)
+SCHEME(BBMgr_SkipBBTable, 10)
+SCHEME(BBMgr_FS, 11)
+SCHEME(BBMgr_Datalight, 12)
+SCHEME(BBMgr_Skip_LinuxFS, 13)
+SCHEME(BBMgr_Broadcom, 14)
+SCHEME(BBMgr_Qualcomm6250EFS, 15)
+SCHEME(BBMgr_SamMS, 16)
+SCHEME(BBMgr_SAM_GBBM, 17)
+SCHEME(BBMgr_4_Blk_Skip, 18)
+SCHEME(BBMgr_Pantech_Skip, 19)
+SCHEME(BBMgr_SAM_GBBM_DWSwap, 20)
+SCHEME(BBMgr_1000_Logical_Block_Skip, 21)
+SCHEME(BBMgr_GSL_Skip, 22)
+SCHEME(BBMgr_Thales_Nav_Skip, 23)
+SCHEME(BBMgr_Skip_BBM, 24)
+SCHEME(BBMgr_RBA_No_Map, 25)
+SCHEME(BBMgr_QualcommMPF, 26)
+SCHEME(BBMgr_Fuj_Skip, 27)
+SCHEME(BBMgr_GBBM2_UPCB, 28)
+SCHEME(BBMgr_FSMap2_DWSwap, 29)
+SCHEME(BBMgr_Npartition_Skip, 30)
+SCHEME(BBMgr_MUSE_DSW, 31)
+SCHEME(BBMgr_Skip_BBM1, 32)
+SCHEME(BBMgr_GBBM2, 33)
+SCHEME(BBMgr_GBBM2_DWSwap, 34)
+SCHEME(BBMgr_MUSE, 35)
+SCHEME(BBMgr_Qualcomm_V2, 36)
+SCHEME(BBMgr_LG_Skip, 37)
+SCHEME(BBMgr_RBA2, 38)
+SCHEME(BBMgr_Skip_PalmOne, 39)
+SCHEME(BBMgr_IMI_RBA, 40)
+SCHEME(BBMgr_PENMAN2, 41)
+SCHEME(BBMgr_PENMAN1, 42)
+SCHEME(BBMgr_QualcommSkipEFS, 43)
+SCHEME(BBMgr_Skip_DWSwap, 44)
+SCHEME(BBMgr_BlkManageTable, 45)
+SCHEME(BBMgr_TIAC_Skip, 46)
+SCHEME(BBMgr_EPROG_Skip, 47)
+SCHEME(BBMgr_makeBBtable_skip, 48)
+SCHEME(BBMgr_FSMap2, 49)
+SCHEME(BBMgr_Voicemate2, 51)
+SCHEME(BBMgr_FSMap2_DW, 52)
+SCHEME(BBMgr_MODE4, 53)
+SCHEME(BBMgr_1000_Logical_Block_Skip_2, 54)
+SCHEME(BBMgr_Qualcomm6280, 55)
+SCHEME(BBMgr_Qualcomm6280EFS, 56)
+SCHEME(BBMgr_Qualcomm6250, 85)
+SCHEME(BBMgr_FSMap2_DW_Offset, 59)
+SCHEME(BBMgr_Skip_BBMark, 60)
+SCHEME(BBMgr_RBA_CSI, 61)
+SCHEME(BBMgr_Format_Table, 62)
+SCHEME(BBMgr_GBBM2_PIA, 63)
+SCHEME(BBMgr_GBBM2_1, 64)
+SCHEME(BBMgr_Voicemate2_1_27, 65)
+SCHEME(BBMgr_Skip_Partition, 66)
+SCHEME(BBMgr_RBA_BMI, 67)
+SCHEME(BBMgr_Spare_Pool, 68)
+SCHEME(BBMgr_QualcommEFS_BBMark, 69)
+SCHEME(BBMgr_TI_Partition, 70)
+SCHEME(BBMgr_Skip_BBflag, 71)
+SCHEME(BBMgr_MODE5, 72)
+SCHEME(BBMgr_CMCS_Skip, 73)
+SCHEME(BBMgr_RBA_KRI, 74)
+SCHEME(BBMgr_XSR131_partitions, 75)
+SCHEME(BBMgr_Datalight_v3, 76)
+SCHEME(BBMgr_GBBM2_PIA_RFS121, 77)
+SCHEME(BBMgr_WINCE_BMT, 78)
+SCHEME(BBMgr_HiFFS_CarPoint, 79)
+SCHEME(BBMgr_Centrality, 80)
+SCHEME(BBMgr_Symbian, 81)
+SCHEME(BBMgr_GBBM2_PIA_ES, 82)
+SCHEME(BBMgr_Pantech_S4, 83)
+SCHEME(BBMgr_Skip_DPS, 84)
+SCHEME(BBMgr_7_Patition_Skip, 85)
+SCHEME(BBMgr_BH200_Broadcom, 86)
+SCHEME(BBMgr_Qualcomm6550, 85)
+SCHEME(BBMgr_Skip_Inventec, 88)
+SCHEME(BBMgr_Qualcomm6550EFS, 59)
+SCHEME(BBMgr_VoceraSkip_BBTable, 90)
+SCHEME(BBMgr_TI_Partition_FX3, 91)
+SCHEME(BBMgr_TIAndFFX, 92)
+SCHEME(BBMgr_Palm_MultiPartition, 93)
+SCHEME(BBMgr_Skip_RGB, 94)
+SCHEME(BBMgr_GBBM22_SMDImageFormat, 95)
+SCHEME(BBMgr_PENMAN3, 96)
+SCHEME(BBMgr_SB120, 97)
+SCHEME(BBMgr_Skip_MLC, 98)
+SCHEME(BBMgr_MTK, 99)
+SCHEME(BBMgr_FFX_Custom, 100)
+SCHEME(BBMgr_Skip_BBList, 101)
+SCHEME(BBMgr_FFX_with_SA, 103)
+SCHEME(BBMgr_NXP_TV520, 104)
+SCHEME(BBMgr_Marvell, 105)
+SCHEME(BBMgr_Oki_Data, 106)
+SCHEME(BBMgr_Skip_PrivateArea, 107)
+SCHEME(BBMgr_Monahans, 108)
+SCHEME(BBMgr_SAM_BSP_Custom, 109)
+SCHEME(BBMgr_JCH_Skip, 110)
+SCHEME(BBMgr_SAM_PocketMory, 111)
+SCHEME(BBMgr_GBBM22_AMAX, 112)
+SCHEME(BBMgr_Skip_ArtistaNet, 113)
+SCHEME(BBMgr_X_Loader_Skip, 114)
+SCHEME(BBMgr_QualcommMPF_21, 115)
+SCHEME(BBMgr_GenericMPF, 116)
+SCHEME(BBMgr_SMP_FixedStart, 117)
+SCHEME(BBMgr_PantechH9_Skip, 118)
+SCHEME(BBMgr_Skip_Partition_OMAP_boot, 120)
+SCHEME(BBMgr_CABS_EMP, 121)
+SCHEME(BBMgr_SAMSUNG_Skip, 124)
+SCHEME(BBMgr_JFFS2_Skip, 125)
+SCHEME(BBMgr_MB3000_MP_BT, 126)
+SCHEME(BBMgr_PAN_No_Map, 127)
+SCHEME(BBMgr_Skip_dm64xx, 128)
+SCHEME(BBMgr_NFC_ECC_Multiple_Partition, 129)
+SCHEME(BBMgr_Skip_Atmel_Hamming, 130)
+SCHEME(BBMgr_M30MPF, 131)
+SCHEME(BBMgr_GBBM2_RFS121_DWSwap, 132)
+SCHEME(BBMgr_Skip_MX31, 134)
+SCHEME(BBMgr_Skip_Danube, 135)
+SCHEME(BBMgr_InfinionMPF, 136)
+SCHEME(BBMgr_Bad_Block_Copy_Area, 137)
+SCHEME(BBMgr_Skip_MLC2, 138)
+SCHEME(BBMgr_Skip_MLC3, 139)
+SCHEME(BBMgr_ReadBack, 140)
+SCHEME(BBMgr_TI_XL_FFX3, 141)
+SCHEME(BBMgr_Datalight_v3_MVECC, 142)
+SCHEME(BBMgr_STM_XSR, 143)
+SCHEME(BBMgr_Skip_BBMark2, 144)
+SCHEME(BBMgr_GBBM3_FSR, 145)
+SCHEME(BBMgr_EMP_SDKR2A, 146)
+SCHEME(BBMgr_QualcommMPF_Monami, 147)
+SCHEME(BBMgr_MTK_WSP, 148)
+SCHEME(BBMgr_Skip_Partition_NO_OMAP_boot, 149)
+SCHEME(BBMgr_Magellan_Nav_Skip, 150)
+SCHEME(BBMgr_ICERA, 152)
+SCHEME(BBMgr_SkipMPF_MLC, 153)
+SCHEME(BBMgr_Skip_PNX5100, 155)
+SCHEME(BBMgr_MixedStyleMPF, 156)
+SCHEME(BBMgr_MTK_FDM45, 157)
+SCHEME(BBMgr_ORNAND_TrueFFS_MPF, 158)
+SCHEME(BBMgr_AtmelMPF, 159)
+SCHEME(BBMgr_NFC_GMPF_LinBBT, 160)
+SCHEME(BBMgr_Skip_Atmel_Largepage, 181)
+SCHEME(BBMgr_MTK_WCT_V306, 185)
+SCHEME(BBMgr_MPF_NFC_ECC_BBT, 229)

@@ -3,10 +3,12 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/job_file.h"
 #include "support/examples.h"
+#include "support/scheme_ids.h"
 
 namespace nandgang::test {
 namespace {
@@ -22,6 +24,14 @@ TEST(Schemes, KeepTheirIdsNamesAndOrder) {
     std::ostringstream expected;
     expected << std::ifstream(ExamplesFolder() / "../tests/cli/registrations.txt").rdbuf();
     EXPECT_EQ(Listing(), expected.str());
+}
+
+// The tests name schemes by the ids of the list of scheme files, so those must be the ids that the files register.
+TEST(Schemes, RegisterTheIdsOfTheirList) {
+    std::vector<u32> registered;
+    std::istringstream listing(Listing());
+    for (std::string line; std::getline(listing, line);) registered.push_back(static_cast<u32>(std::stoul(line)));
+    EXPECT_THAT(registered, testing::ElementsAreArray(scheme::kListed));
 }
 
 TEST(Schemes, HaveAnExampleForEveryId) {
