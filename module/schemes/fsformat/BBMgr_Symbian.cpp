@@ -6,7 +6,7 @@
 // image's last block of all. Both, and the X-Loader's headers, are patched with where things lie on each device.
 #include "bbm/registry.h"
 #include "ecc/fsmc_ecc.h"
-#include "schemes/xsr/st_boot.h"
+#include "schemes/st_boot.h"
 
 namespace nandgang {
 namespace {

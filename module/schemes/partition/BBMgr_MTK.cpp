@@ -1,7 +1,7 @@
 // The first MTK format: plain code layout, a partition table page, and the first spare format. A partition's MFlag
 // asks for a block table; that of the file system counts its blocks.
 #include "bbm/registry.h"
-#include "schemes/partition/MtkFileTransferScheme.h"
+#include "schemes/partition/mtk/MtkFileTransferScheme.h"
 
 namespace nandgang {
 namespace {

@@ -1,7 +1,7 @@
 // The MTK format that adds a second spare format, and a layout in which code partitions have room reserved for
 // updates and a super block describes them.
 #include "bbm/registry.h"
-#include "schemes/partition/MtkFileTransferScheme.h"
+#include "schemes/partition/mtk/MtkFileTransferScheme.h"
 
 namespace nandgang {
 namespace {

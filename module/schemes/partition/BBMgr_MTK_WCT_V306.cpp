@@ -4,8 +4,8 @@
 #include "bbm/registry.h"
 #include "schemes/partition/Fmd5BlockTable.h"
 #include "schemes/partition/Fmd5FileSystem.h"
-#include "schemes/partition/MtkExHeader.h"
-#include "schemes/partition/MtkScheme.h"
+#include "schemes/partition/mtk/MtkExHeader.h"
+#include "schemes/partition/mtk/MtkScheme.h"
 
 namespace nandgang {
 namespace {

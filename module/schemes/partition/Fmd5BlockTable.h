@@ -2,8 +2,8 @@
 // table, so it is told indexes into it instead of block numbers.
 #pragma once
 
-#include "schemes/partition/MtkImage.h"
-#include "schemes/partition/MtkPage.h"
+#include "schemes/partition/mtk/MtkImage.h"
+#include "schemes/partition/mtk/MtkPage.h"
 
 namespace nandgang {
 

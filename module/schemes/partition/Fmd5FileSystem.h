@@ -3,8 +3,8 @@
 // block a place on a flawless device and a pool from which a bad one is replaced.
 #pragma once
 
-#include "schemes/partition/MtkImage.h"
-#include "schemes/partition/MtkPage.h"
+#include "schemes/partition/mtk/MtkImage.h"
+#include "schemes/partition/mtk/MtkPage.h"
 
 namespace nandgang {
 

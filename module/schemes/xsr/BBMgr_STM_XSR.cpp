@@ -8,7 +8,7 @@
 #include "bbm/registry.h"
 #include "schemes/reports.h"
 #include "schemes/xsr/Gbbm22Scheme.h"
-#include "schemes/xsr/st_boot.h"
+#include "schemes/st_boot.h"
 
 namespace nandgang {
 namespace {

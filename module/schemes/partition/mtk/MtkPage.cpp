@@ -1,4 +1,4 @@
-#include "schemes/partition/MtkPage.h"
+#include "schemes/partition/mtk/MtkPage.h"
 
 #include "ecc/mtk_ecc.h"
 

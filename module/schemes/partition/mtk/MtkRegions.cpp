@@ -1,4 +1,4 @@
-#include "schemes/partition/MtkRegions.h"
+#include "schemes/partition/mtk/MtkRegions.h"
 
 namespace nandgang {
 

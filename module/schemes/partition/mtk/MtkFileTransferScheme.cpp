@@ -1,4 +1,4 @@
-#include "schemes/partition/MtkFileTransferScheme.h"
+#include "schemes/partition/mtk/MtkFileTransferScheme.h"
 
 namespace nandgang {
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "schemes/partition/BBMgr_Qualcomm.h"
-#include "schemes/partition/MtkPage.h"
-#include "schemes/partition/MtkRegions.h"
+#include "schemes/partition/mtk/MtkPage.h"
+#include "schemes/partition/mtk/MtkRegions.h"
 
 namespace nandgang {
 

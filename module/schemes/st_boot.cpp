@@ -1,4 +1,4 @@
-#include "schemes/xsr/st_boot.h"
+#include "schemes/st_boot.h"
 
 #include "ecc/fsmc_ecc.h"
 

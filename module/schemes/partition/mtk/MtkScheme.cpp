@@ -1,4 +1,4 @@
-#include "schemes/partition/MtkScheme.h"
+#include "schemes/partition/mtk/MtkScheme.h"
 
 namespace nandgang {
 

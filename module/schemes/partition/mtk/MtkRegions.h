@@ -6,7 +6,7 @@
 #pragma once
 
 #include "bbm/BlockMap.h"
-#include "schemes/partition/MtkImage.h"
+#include "schemes/partition/mtk/MtkImage.h"
 
 namespace nandgang {
 

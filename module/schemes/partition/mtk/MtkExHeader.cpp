@@ -1,4 +1,4 @@
-#include "schemes/partition/MtkExHeader.h"
+#include "schemes/partition/mtk/MtkExHeader.h"
 
 namespace nandgang {
 

@@ -3,7 +3,7 @@
 // head blocks in the image. These schemes size their pages in bus words and keep the image's byte order.
 #pragma once
 
-#include "schemes/partition/MtkScheme.h"
+#include "schemes/partition/mtk/MtkScheme.h"
 
 namespace nandgang {
 

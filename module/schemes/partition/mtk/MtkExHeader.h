@@ -2,8 +2,8 @@
 // next page. It names the blocks of the second boot stage.
 #pragma once
 
-#include "schemes/partition/MtkImage.h"
-#include "schemes/partition/MtkPage.h"
+#include "schemes/partition/mtk/MtkImage.h"
+#include "schemes/partition/mtk/MtkPage.h"
 
 namespace nandgang {
 
