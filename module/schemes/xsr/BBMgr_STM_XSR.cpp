@@ -7,8 +7,8 @@
 // slack behind block Length[0], have no place.
 #include "bbm/registry.h"
 #include "schemes/reports.h"
-#include "schemes/xsr/Gbbm22Scheme.h"
 #include "schemes/st_boot.h"
+#include "schemes/xsr/Gbbm22Scheme.h"
 
 namespace nandgang {
 namespace {
