@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
+#include "devices/SAM_K9F2G08U0A_TSOP48.h"
 #include "frame/DeviceRecords.h"
 #include "frame/load_records.h"
 #include "platform/bytes.h"
+#include "sim/SimulatedDevice.h"
 
 namespace nandgang::test {
 namespace {
@@ -68,6 +70,59 @@ TEST(DeviceRecords, TheFieldsOfTheFlagWordsAreDecoded) {
     EXPECT_EQ(kSpecial.ReadyBit(), 0x20);
     EXPECT_EQ(kSpecial.PollDelayMicroseconds(), 350U);
     EXPECT_EQ(kSpecial.DieCount(), 4U);
+}
+
+// A job without a [device] runs the simulator's records for the default geometry, not the device file's: the two
+// must describe the same chip, or the tests would pass on a device that this build does not serve. The host's own
+// words and the pin table are the device file's alone.
+TEST(DeviceRecords, TheSimulatorDescribesTheDefaultDeviceAsTheDeviceFileDoes) {
+    const sim::SimulatedDevice simulated{sim::Geometry{}};
+    const DEVPARMS& parms = device::_parms;
+#define EXPECT_SAME(field) EXPECT_EQ(simulated.parms.field, parms.field) << #field
+    EXPECT_SAME(AdapterNo);
+    EXPECT_SAME(MfgId);
+    EXPECT_SAME(DevId);
+    EXPECT_SAME(DataWidth);
+    EXPECT_SAME(DeviceBytes);
+    EXPECT_SAME(NumSectors);
+    EXPECT_SAME(Supply1Level);
+    EXPECT_SAME(Supply2Level);
+    EXPECT_SAME(Supply3Level);
+    EXPECT_SAME(EraseTimeout);
+    EXPECT_SAME(ProgTimeout);
+    EXPECT_SAME(BBMarkPos);
+    EXPECT_SAME(FlagsA);
+    EXPECT_SAME(FlagsB);
+    EXPECT_SAME(FlagsC);
+#undef EXPECT_SAME
+
+    const StdNandParamsPins& nand = device::alg_params;
+#define EXPECT_SAME(field) EXPECT_EQ(simulated.nand.field, nand.field) << #field
+    EXPECT_SAME(DevBlocks);
+    EXPECT_SAME(NumBlocks);
+    EXPECT_SAME(PagesPerBlock);
+    EXPECT_SAME(BlkBadMax);
+    EXPECT_SAME(PageMainSize);
+    EXPECT_SAME(SpareSize);
+    EXPECT_SAME(AleStyle);
+    EXPECT_SAME(ReadTimeout);
+    EXPECT_SAME(ResetTimeout);
+    EXPECT_SAME(PinWE);
+    EXPECT_SAME(PinRE);
+    EXPECT_SAME(PinALE);
+    EXPECT_SAME(PinCLE);
+    EXPECT_SAME(PinCE);
+    EXPECT_SAME(PinSE);
+    EXPECT_SAME(BBTypeSettingName);
+    EXPECT_SAME(SectorOffset);
+    EXPECT_SAME(WaitStates);
+#undef EXPECT_SAME
+
+    ASSERT_EQ(simulated.sectors.size(), device::_sects.size());
+    for (std::size_t block = 0; block < device::_sects.size(); ++block) {
+        EXPECT_EQ(simulated.sectors[block].SectorStart, device::_sects[block].SectorStart) << block;
+        EXPECT_EQ(simulated.sectors[block].SectorEnd, device::_sects[block].SectorEnd) << block;
+    }
 }
 
 }  // namespace
