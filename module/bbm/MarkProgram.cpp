@@ -2,17 +2,24 @@
 
 namespace nandgang {
 
-MarkProgram::MarkProgram(const BadBlockMgr& scheme, u32 length)
-    : m_scheme(&scheme), m_codes(scheme.Host(), std::max(length, 1U), SBBM_SKIP) {
-    m_codes[m_codes.size() - 1] = SBBM_END;
+MarkProgram& MarkProgram::Test(u32 position, u16 code) {
+    if (m_test_count == kMostTests) m_scheme->RaiseError(ERR_INTERNAL, "assert failed: mark tests < %u", kMostTests);
+    m_tests[m_test_count++] = {position, code};
+    return *this;
 }
 
-MarkProgram& MarkProgram::Test(u32 position, u16 code) {
-    const u32 reads = m_codes.size() - 1;
-    if (position >= reads)
-        m_scheme->RaiseError(ERR_CONFIG, "Bad block mark offset %u must be below %u", position, reads);
-    m_codes[position] = code;
-    return *this;
+HostArray<u16> MarkProgram::Take() {
+    const std::span<const ReadTest> tests(m_tests.data(), m_test_count);
+    const u32 shortest = tests.empty() ? 1 : std::ranges::max(tests, {}, &ReadTest::position).position + 2;
+    HostArray<u16> codes(m_scheme->Host(), m_length.value_or(shortest), SBBM_SKIP);
+    const u32 reads = codes.size() - 1;
+    codes[reads] = SBBM_END;
+    for (const ReadTest& test : tests) {
+        if (test.position >= reads)
+            m_scheme->RaiseError(ERR_CONFIG, "Bad block mark offset %u must be below %u", test.position, reads);
+        codes[test.position] = test.code;
+    }
+    return codes;
 }
 
 SBBM_CODE_E BusWordTest(const BadBlockMgr& scheme) {
@@ -29,7 +36,7 @@ SBBM_CODE_E MaskedTest(const BadBlockMgr& scheme, u32 masks) {
 
 HostArray<u16> TwoWordMarkProgram(const BadBlockMgr& scheme, u32 second_word) {
     const SBBM_CODE_E test = BusWordTest(scheme);
-    return MarkProgram(scheme, second_word + 2).Test(0, test).Test(second_word, test).Take();
+    return MarkProgram(scheme).Test(0, test).Test(second_word, test).Take();
 }
 
 HostArray<u16> SmallPageMarkProgram(const BadBlockMgr& scheme) {

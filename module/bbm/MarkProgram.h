@@ -1,6 +1,11 @@
 // Builds the program by which the scan recognises a target's own kind of bad-block mark:
-//     m_special_bbmark = MarkProgram(*this, 7).Test(4, SBBM_AND_LOW).Test(5, SBBM_AND_LOW).Take();
+//     m_special_bbmark = MarkProgram(*this).Test(4, SBBM_AND_LOW).Test(5, SBBM_AND_LOW).Take();
+// A program is a code per spare-area read, then the end code. Unless a target fixes its length, it ends right
+// after the last read that it tests, so that the scan reads no more of the spare area than it must.
 #pragma once
+
+#include <array>
+#include <optional>
 
 #include "bbm/BadBlockMgr.h"
 
@@ -11,17 +16,28 @@ inline constexpr u32 kSmallPageMarkWord = 5;
 
 class MarkProgram {
 public:
-    // `length` codes: reads that are skipped, then the end code.
-    MarkProgram(const BadBlockMgr& scheme, u32 length);
+    // As short as its tests allow.
+    explicit MarkProgram(const BadBlockMgr& scheme) : m_scheme(&scheme) {}
+    // `length` codes, the end code included, where the target fixes the length.
+    MarkProgram(const BadBlockMgr& scheme, u32 length) : m_scheme(&scheme), m_length(std::max(length, 1U)) {}
 
-    // Has the read at `position` tested; error 553 unless it lies before the end code.
+    // Has the read at `position` tested; all other reads are skipped.
     MarkProgram& Test(u32 position, u16 code);
 
-    HostArray<u16> Take() { return std::move(m_codes); }
+    // Error 553 if a test lies at or beyond a fixed length's end code.
+    HostArray<u16> Take();
 
 private:
+    struct ReadTest {
+        u32 position;
+        u16 code;
+    };
+    static constexpr u32 kMostTests = 4;
+
     const BadBlockMgr* m_scheme;
-    HostArray<u16> m_codes;
+    std::optional<u32> m_length;
+    std::array<ReadTest, kMostTests> m_tests{};
+    u32 m_test_count = 0;
 };
 
 // The AND test of a whole bus word. Error 553 unless the bus has 8 or 16 bits.

@@ -20,7 +20,7 @@ public:
         const SBBM_CODE_E test = BusWordTest(*this);
         if (HasSmallPages()) return;
         const u32 word = kSecondMarkByte / m_dev_word_size;
-        UseMark(MarkProgram(*this, word + 3).Test(0, test).Test(word, test).Test(word + 1, test).Take());
+        UseMark(MarkProgram(*this).Test(0, test).Test(word, test).Test(word + 1, test).Take());
     }
 };
 

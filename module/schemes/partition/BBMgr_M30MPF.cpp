@@ -17,7 +17,7 @@ public:
     void Initialize() override {
         InitializeKeepingSelection(kNames);
         const SBBM_CODE_E test = MaskedTest(*this, kLowByteOnly);
-        UseMark(MarkProgram(*this, 17).Test(5, test).Test(14, test).Test(15, test).Take());
+        UseMark(MarkProgram(*this).Test(5, test).Test(14, test).Test(15, test).Take());
     }
 };
 

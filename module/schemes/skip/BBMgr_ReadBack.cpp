@@ -80,7 +80,7 @@ private:
         if (style == 0) return;
         const u32 location = RequiredSetting("BBM RB: BB Mark Location", "'BBM RB: BB Mark Location' missed");
         if (location >= m_spare_size) RaiseError(ERR_CONFIG, "'BBM RB: BB Mark Location' has bad value");
-        m_special_bbmark = MarkProgram(*this, location + 2).Test(location, static_cast<u16>(style)).Take();
+        m_special_bbmark = MarkProgram(*this).Test(location, static_cast<u16>(style)).Take();
         Post("BB mark located at #%uth of spare area, style is 0x%X\n", location, style);
     }
 

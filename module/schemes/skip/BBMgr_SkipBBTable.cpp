@@ -24,7 +24,7 @@ public:
         BadBlockMgr::Initialize();
 
         BusWordTest(*this);  // Only for its check of the bus: the mark is in the low bytes on either width.
-        m_special_bbmark = MarkProgram(*this, 9).Test(6, SBBM_AND_LOW).Test(7, SBBM_AND_LOW).Take();
+        m_special_bbmark = MarkProgram(*this).Test(6, SBBM_AND_LOW).Test(7, SBBM_AND_LOW).Take();
         RequireImageFitsDevice();
         RequireGeometry(m_dev_blocks > kTableBlock, "a device of more than 500 blocks");
     }

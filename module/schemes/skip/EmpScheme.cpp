@@ -9,7 +9,7 @@ void EmpScheme::Initialize() {
     if (m_dev_word_size != 1 && m_dev_word_size != 2) {
         RaiseError(ERR_CONFIG, "device\tdata width specified niether 16\tnor\t8!?");
     }
-    m_special_bbmark = MarkProgram(*this, 7).Test(0, SBBM_OR_LOW).Test(1, SBBM_OR_LOW).Test(5, SBBM_OR_LOW).Take();
+    m_special_bbmark = MarkProgram(*this).Test(0, SBBM_OR_LOW).Test(1, SBBM_OR_LOW).Test(5, SBBM_OR_LOW).Take();
 }
 
 void EmpScheme::PrepareDevice(u32 dut) {

@@ -13,7 +13,7 @@ public:
 protected:
     // Reads 4 and 5; the latter is tested whole.
     void UseTwoWordMark(SBBM_CODE_E first_test) {
-        m_special_bbmark = MarkProgram(*this, 7).Test(4, first_test).Test(5, BusWordTest(*this)).Take();
+        m_special_bbmark = MarkProgram(*this).Test(4, first_test).Test(5, BusWordTest(*this)).Take();
     }
 
     // Reads 0, 5 and `offset` in a program of `length` codes. The end code's place is taken as "no third test".
