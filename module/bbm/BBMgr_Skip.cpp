@@ -4,13 +4,6 @@
 
 namespace nandgang {
 
-void SkipScheme::TranslateSkipping(u32 logical, PhysBlocks& phys, ErrorAt at) const {
-    for (u32 dut : kDuts) {
-        phys[dut] = m_bad_list[dut].Skip(logical);
-        if (phys[dut] >= m_dev_blocks) RaiseError(at);
-    }
-}
-
 BBMgr_Skip::~BBMgr_Skip() {
     dbgprintf("BBMgr_Skip: dtor\n");
 }

@@ -17,7 +17,9 @@ public:
 
 protected:
     // Skips the bad blocks from block 0 on; error 40 when that leaves the device on any DUT.
-    void TranslateSkipping(u32 logical, PhysBlocks& phys, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
+    void TranslateSkipping(u32 logical, PhysBlocks& phys, ErrorAt at = ErrorAt(ERR_ADDRESS)) const {
+        TranslateSkippingFrom(0, logical, phys, OffDeviceIsError::OnAnyDut, at);
+    }
 };
 
 class BBMgr_Skip : public SkipScheme {

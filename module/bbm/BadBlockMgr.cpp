@@ -245,11 +245,17 @@ ConstBytes BadBlockMgr::BlankPage() {
     return m_blank_page;
 }
 
-void BadBlockMgr::BlockNumTranslate_Skip(u32 logical, PhysBlocks& phys, u32 start) const {
+void BadBlockMgr::TranslateSkippingFrom(u32 start, u32 logical, PhysBlocks& phys, OffDeviceIsError off_device,
+                                        ErrorAt at) const {
     for (u32 dut : kDuts) {
         phys[dut] = m_bad_list[dut].Skip(logical, start);
-        if (phys[dut] >= m_dev_blocks && IsActive(dut)) RaiseError({ERR_ADDRESS, kSource});
+        const bool counts = off_device == OffDeviceIsError::OnAnyDut || IsActive(dut);
+        if (phys[dut] >= m_dev_blocks && counts) RaiseError(at);
     }
+}
+
+void BadBlockMgr::BlockNumTranslate_Skip(u32 logical, PhysBlocks& phys, u32 start) const {
+    TranslateSkippingFrom(start, logical, phys, OffDeviceIsError::OnActiveDut, {ERR_ADDRESS, kSource});
 }
 
 void BadBlockMgr::TranslateReplacing(u32 block, PhysBlocks& phys) const {

@@ -255,6 +255,12 @@ public:
     // A page of 0xFF, main and spare area.
     ConstBytes BlankPage();
 
+    // Which DUTs end the operation with an error when skipping pushes a block off the device.
+    enum class OffDeviceIsError { OnAnyDut, OnActiveDut };
+
+    // Skips the bad blocks from `start` on, on each DUT; error `at` when that leaves the device on a DUT that
+    // `off_device` names.
+    void TranslateSkippingFrom(u32 start, u32 logical, PhysBlocks& phys, OffDeviceIsError off_device, ErrorAt at) const;
     // Skips the bad blocks from `start` on; error 40 when that leaves the device on an active DUT.
     void BlockNumTranslate_Skip(u32 logical, PhysBlocks& phys, u32 start) const;
     // `block` on each DUT, or its replacement where it is bad.
