@@ -35,4 +35,16 @@ private:
     HostArray<u32> m_places;
 };
 
+// A scheme whose layout is a map worked out at power-up, so that translating a block is a look-up.
+template <typename Base>
+class MappedScheme : public Base {
+public:
+    using Base::Base;
+
+    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
+
+protected:
+    BlockMap m_block_map{*this};
+};
+
 }  // namespace nandgang

@@ -73,15 +73,14 @@ struct File {
     BlockRange Listed() const { return header != 0 ? BlockRange::Inclusive(start, end) : BlockRange{}; }
 };
 
-class BBMgr_NXP_TV520 : public BBMgr_Skip {
+class BBMgr_NXP_TV520 : public MappedScheme<BBMgr_Skip> {
 public:
-    using BBMgr_Skip::BBMgr_Skip;
+    using MappedScheme::MappedScheme;
     ~BBMgr_NXP_TV520() override { dbgprintf("BBMgr_NXP_TV520: dtor\n"); }
 
     void Initialize() override;
     int BadBlocksReadNotify() override;
     u32 NumBlocksProgGet() override { return GuaranteedGoodBlocks(); }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override;
 
 private:
@@ -97,7 +96,6 @@ private:
 
     std::array<Partition, kPartitions> m_partitions;
     HostArray<File> m_files{Host(), u64{kFilePartitions} * kFilesPerPartition};
-    BlockMap m_block_map{*this};
     DutPages m_header_page{*this};
 };
 

@@ -15,12 +15,11 @@ struct EfsLimits {
     bool good_fs_start = false;
 };
 
-class EfsScheme : public BBMgr_Qualcomm {
+class EfsScheme : public MappedScheme<BBMgr_Qualcomm> {
 public:
-    using BBMgr_Qualcomm::BBMgr_Qualcomm;
+    using MappedScheme::MappedScheme;
 
     void Initialize() override;
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
 
 protected:
     virtual EfsLimits Limits() const { return {.good_fs_start = true}; }
@@ -32,7 +31,6 @@ protected:
     u32 m_img_fs_start = 1023;
     u32 m_dev_fs_start = 1023;
     u32 m_boot_size = 900;
-    BlockMap m_block_map{*this};
 
 private:
     u32 Padding() const { return m_dev_fs_start - m_boot_size; }

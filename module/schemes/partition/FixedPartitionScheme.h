@@ -12,13 +12,12 @@ constexpr BlockRange PartitionOfStarts(std::span<const u32> starts, u32 index, u
     return BlockRange::Between(starts[index], index + 1 < starts.size() ? starts[index + 1] : end);
 }
 
-class FixedPartitionScheme : public BBMgr_Skip {
+class FixedPartitionScheme : public MappedScheme<BBMgr_Skip> {
 public:
-    using BBMgr_Skip::BBMgr_Skip;
+    using MappedScheme::MappedScheme;
 
     void Initialize() override;
     u32 NumBlocksProgGet() override { return m_dev_blocks; }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
 
 protected:
     // The first block of each partition, in static storage.
@@ -28,7 +27,6 @@ private:
     void PrepareDevice(u32 dut) override;
 
     std::span<const u32> m_part_start;
-    BlockMap m_block_map{*this};
 };
 
 }  // namespace nandgang

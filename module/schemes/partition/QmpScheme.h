@@ -9,12 +9,11 @@
 
 namespace nandgang {
 
-class QmpScheme : public BBMgr_Qualcomm {
+class QmpScheme : public MappedScheme<BBMgr_Qualcomm> {
 public:
-    using BBMgr_Qualcomm::BBMgr_Qualcomm;
+    using MappedScheme::MappedScheme;
 
     u32 NumBlocksProgGet() override { return m_dev_blocks; }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
 
     // Only the base checks can end the job; a device that a partition does not fit is merely failed.
     int BadBlocksReadNotify() override;
@@ -57,7 +56,6 @@ protected:
     virtual u32 DeviceBlock(const QmpPartition& /*partition*/, u32 block) const { return block; }
 
     QmpPartitionTable m_partitions;
-    BlockMap m_block_map{*this};
 };
 
 // The mark of the NAND flash controller that stores 528-byte sectors one behind the other. Where the spare

@@ -11,12 +11,11 @@ namespace nandgang {
 inline constexpr QmpSettingNames kSmpSettingNames{"SMP Partition %u Start", "SMP Partition %u End",
                                                   "SMP Partition %u Length"};
 
-class SmpScheme : public BBMgr_Skip {
+class SmpScheme : public MappedScheme<BBMgr_Skip> {
 public:
-    using BBMgr_Skip::BBMgr_Skip;
+    using MappedScheme::MappedScheme;
 
     u32 NumBlocksProgGet() override { return m_dev_blocks; }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
 
     // Only the base checks can end the job; a device that a partition does not fit is merely failed.
     int BadBlocksReadNotify() override;
@@ -36,8 +35,6 @@ protected:
 private:
     QmpPartition ReadPartition(u32 index) const;
     void MapPartition(u32 dut, u32 index);
-
-    BlockMap m_block_map{*this};
 };
 
 }  // namespace nandgang

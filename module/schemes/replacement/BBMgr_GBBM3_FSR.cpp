@@ -40,9 +40,9 @@ constexpr u32 kBitmapSpareSlice = 2;
 // The start of the first spare slice; the rest of the slice is 0xFF.
 constexpr std::array<u8, 4> kControlSpare{0xFF, 0xFF, 0xA5, 0xA5};
 
-class BBMgr_GBBM3_FSR : public BadBlockMgr {
+class BBMgr_GBBM3_FSR : public MappedScheme<BadBlockMgr> {
 public:
-    explicit BBMgr_GBBM3_FSR(const SchemeArgs& args) : BadBlockMgr(args) { dbgprintf("BBMgr_GBBM3_FSR::ctor\n"); }
+    explicit BBMgr_GBBM3_FSR(const SchemeArgs& args) : MappedScheme(args) { dbgprintf("BBMgr_GBBM3_FSR::ctor\n"); }
     ~BBMgr_GBBM3_FSR() override { dbgprintf("BBMgr_GBBM3_FSR: dtor\n"); }
 
     void Initialize() override {
@@ -59,7 +59,6 @@ public:
 
     u32 NumBlocksProgGet() override { return m_layout.blocks * m_dies; }
     u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
 
     int BadBlocksReadNotify() override {
         if (BadBlockMgr::BadBlocksReadNotify() != 0) return 1;
@@ -261,7 +260,6 @@ private:
     u32 m_first_data_block = 0;  // of each die; the blocks below it have no place
     std::array<BlockRange, kMostLockTightPartitions> m_lock_tight{};
     HostArray<FsrDieReserve> m_reserves;
-    BlockMap m_block_map{*this};
     DutPages m_pages{*this};
 };
 

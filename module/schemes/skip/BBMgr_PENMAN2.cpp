@@ -12,9 +12,9 @@ namespace {
 constexpr u32 kEntryBytes = 2;
 constexpr u32 kMostDroppedBlocks = 20;
 
-class BBMgr_PENMAN2 : public BlockZeroTableScheme {
+class BBMgr_PENMAN2 : public MappedScheme<BlockZeroTableScheme> {
 public:
-    using BlockZeroTableScheme::BlockZeroTableScheme;
+    using MappedScheme::MappedScheme;
 
     void Initialize() override {
         BlockZeroTableScheme::Initialize();
@@ -24,7 +24,6 @@ public:
     }
 
     u32 NumBlocksProgGet() override { return std::min(m_img_blocks, m_dev_blocks); }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
 
     int BadBlocksReadNotify() override {
         if (BadBlockMgr::BadBlocksReadNotify() != 0) return 1;
@@ -73,7 +72,6 @@ private:
                   bytes[4]);
     }
 
-    BlockMap m_block_map{*this};
     PerDut<bool> m_drop_reported{};
 };
 

@@ -2,18 +2,18 @@
 // that keep them apart, and the serving of generated pages.
 #pragma once
 
+#include "bbm/BlockMap.h"
 #include "schemes/partition/BBMgr_Qualcomm.h"
 #include "schemes/partition/mtk/MtkPage.h"
 #include "schemes/partition/mtk/MtkRegions.h"
 
 namespace nandgang {
 
-class MtkScheme : public BBMgr_Qualcomm {
+class MtkScheme : public MappedScheme<BBMgr_Qualcomm> {
 public:
-    MtkScheme(const SchemeArgs& args, bool pairs_swapped) : BBMgr_Qualcomm(args), m_image(*this, pairs_swapped) {}
+    MtkScheme(const SchemeArgs& args, bool pairs_swapped) : MappedScheme(args), m_image(*this, pairs_swapped) {}
 
     u32 NumBlocksProgGet() override { return std::max(GuaranteedGoodBlocks(), m_layout_end); }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
     int BadBlocksReadNotify() override;
 
 protected:
@@ -92,7 +92,6 @@ protected:
     MtkRegions m_regions{*this};
 
     MtkSpareFormat m_spare_format;
-    BlockMap m_block_map{*this};
     DutPages m_page_buf{*this};
 
 private:
