@@ -447,6 +447,7 @@ private:
     bool m_bInitialized = false;  // so is everything else
     bool m_bEngineDrivesBus = false;
     bool m_bReadDone = false;
+    bool m_bMarksDue = false;  // a program or verify ran since power-up, so the scheme's marks must be there
     bool m_bStdProgramDone = false;
     bool m_bPagesLeftOut = false;  // the engine has programmed a block of these devices only in part
     bool m_bSawBadMark = false;    // the scan found one since the last safety ID check

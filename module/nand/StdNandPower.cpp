@@ -39,6 +39,7 @@ void StdNand::SetUpPrePowerUp() {
     os::dbgprintf("StdNand::SetUpPrePowerUp\n");
     m_FirstOpFlags = kAllOperationsFirst;
     m_bReadDone = false;
+    m_bMarksDue = false;
     m_bPagesLeftOut = false;
     m_DutsDisabledMask = 0;
     m_ChipECCState = kChipEccUnknown;
@@ -195,8 +196,9 @@ void StdNand::CheckBadBlocksUnchanged() {
     if (!m_bCheckBBMarkInDataFile || Host().SysEvtChk() != 0) return;
     if (BadBlockMemUpdate(m_SecondaryBadBlockInfo_p) != 0) return;
 
+    // The marks are due after a program or a verify, unless a read has made the device's contents the image.
     const bool marks_unwritten =
-        m_MarkBadResult == MARK_BAD_RECORD_ONLY || (m_MarkBadResult == MARK_BAD_WRITE && m_bReadDone);
+        m_MarkBadResult == MARK_BAD_RECORD_ONLY || (m_MarkBadResult == MARK_BAD_WRITE && (m_bReadDone || !m_bMarksDue));
     if (marks_unwritten) AddNewBadBlocksToTable(m_SecondaryBadBlockInfo_p);
 
     const u8 active = ActiveDuts();
