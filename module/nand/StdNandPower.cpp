@@ -84,6 +84,7 @@ void StdNand::RequireReset() {
 void StdNand::AddSchemeBadBlocks() {
     m_MarkBadResult = m_bb_mgr_p->GetBlocksToMarkBad(m_pNewBadCounts, m_pNewBadLists, m_pBBMarkPage, m_BBMarkPageCount);
     if (m_MarkBadResult == MARK_BAD_NONE) return;
+    if (m_MarkBadResult == MARK_BAD_WRITE) ClaimOwnMarkedBlocks(m_PrimaryBadBlockInfo_p);
 
     if (!m_pSavedBadBlockInfo_p.empty()) RaiseError(Host(), StdNandError(ERR_CONFIG), "Memory Leak Detected");
     m_pSavedBadBlockInfo_p = HostArray<u8>(Host(), m_DevBlocks, 0, kNoHostMemory, StdNandError(ERR_CONFIG));
