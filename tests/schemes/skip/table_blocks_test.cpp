@@ -116,19 +116,21 @@ TEST(TopTable, HoldsMarksListAndSerialNumber) {
 
 // A used chip is erased and programmed like a fresh one, and erasing or blank-checking it alone passes.
 TEST(TopTable, OfAnEarlierJobIsErasedAndWrittenAgain) {
-    SchemeRig rig(124, {{"SAMSUNG: Serial Data", 0x12345678}});
-    rig.Pattern(2048).Select({{0, 1}, {2007, 2009}}).Socket(4, {10, 300}).Socket(3);
-    ASSERT_TRUE(rig.Run());
-    const Contents fresh[] = {ContentsOf(rig.Chip(4)), ContentsOf(rig.Chip(3))};
+    for (const Geometry& geometry : {kDefaultDevice, kLargePage16}) {
+        SchemeRig rig(124, {{"SAMSUNG: Serial Data", 0x12345678}}, geometry);
+        rig.Pattern(2048).Select({{0, 1}, {2007, 2009}}).Socket(4, {10, 300}).Socket(3);
+        ASSERT_TRUE(rig.Run());
+        const Contents fresh[] = {ContentsOf(rig.Chip(4)), ContentsOf(rig.Chip(3))};
 
-    ASSERT_TRUE(rig.Run());
-    EXPECT_EQ(ContentsOf(rig.Chip(4)), fresh[0]);
-    EXPECT_EQ(ContentsOf(rig.Chip(3)), fresh[1]);
+        ASSERT_TRUE(rig.Run());
+        EXPECT_EQ(ContentsOf(rig.Chip(4)), fresh[0]);
+        EXPECT_EQ(ContentsOf(rig.Chip(3)), fresh[1]);
 
-    ASSERT_TRUE(rig.Run({Operation::Erase}));
-    EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty());
-    EXPECT_EQ(rig.BlockAt(4, 300), kBad);
-    ASSERT_TRUE(rig.Run({Operation::BlankCheck}));
+        ASSERT_TRUE(rig.Run({Operation::Erase}));
+        EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty());
+        EXPECT_EQ(rig.BlockAt(4, 300), kBad);
+        ASSERT_TRUE(rig.Run({Operation::BlankCheck}));
+    }
 }
 
 // The target would take a table written over the factory's mark for its own.
