@@ -238,6 +238,11 @@ private:
     void ScanByPageCheck();
     Flow CheckBlockPages(u32 blk, const PhysBlocks& die_blk, PageCheckBuffers& buffers);
     void ScanByTable();
+    using DutPageWords = PerDut<HostArray<u16>>;
+    DutPageWords PageWordBuffers();
+    void ReadPageWords(DutPageWords& words);
+    void ClaimOwnMarkedBlocks(Bytes table);
+    Flow ReadDevicePage(u32 blk, u32 page, DutPageWords& words);
     bool OpenTablePage(int index);
     bool OpenScanPage(u32 blk, const PhysBlocks& die_blk, u32 page, const char* one_cycle_text,
                       const char* two_cycle_text);
@@ -335,6 +340,7 @@ private:
     // Blank check, erase and read (StdNandBlankCheck.cpp, StdNandErase.cpp, StdNandRead.cpp).
     ALG_RESULT_E CheckWordsErased(u32 address, u32 words);
     ALG_RESULT_E EraseFullDevice();
+    u8 MarkedBadDuts(u32 blk) const;
     ALG_RESULT_E EraseUsingBBM();
     ALG_RESULT_E FinishErase(ALG_RESULT_E result);
     Flow StartErase(u32 blk, const PhysBlocks& die_blk);
@@ -447,6 +453,7 @@ private:
     bool m_bInitialized = false;  // so is everything else
     bool m_bEngineDrivesBus = false;
     bool m_bReadDone = false;
+    bool m_bMarksDue = false;  // a program or verify ran since power-up, so the scheme's marks must be there
     bool m_bStdProgramDone = false;
     bool m_bPagesLeftOut = false;  // the engine has programmed a block of these devices only in part
     bool m_bSawBadMark = false;    // the scan found one since the last safety ID check

@@ -18,14 +18,20 @@ ALG_RESULT_E StdNand::EraseFullDevice() {
         if (blk < image_blocks && !Host().SectorFlagGet(ERASE_LIST, blk + m_SectorOffset)) return ALG_PASS;
         if (Host().SysEvtChk() != 0) return ALG_ABORTED;
 
-        // Erasing a bad block would destroy its factory mark.
-        const u32 spared = m_BBHandlingType == kSchemeNone ? 0 : m_PrimaryBadBlockInfo_p[blk];
+        // Erasing a bad block would destroy its factory mark. A block that the scheme marks itself has none yet, or
+        // is the scheme's own from an earlier job, and the first program marks it again.
+        const u32 spared = m_BBHandlingType == kSchemeNone ? 0 : MarkedBadDuts(blk);
         const SocketScope sockets(*this, ~spared);
         if (sockets.IsEmpty()) return ALG_PASS;
         return FailureAs(ALG_ERASE_FAIL, EraseBlock(blk, die_blk, {blk, blk, blk, blk}));
     }));
     SwitchToDie(0, nullptr);
     return result;
+}
+
+// The DUTs on which the scan found the block marked, less the marks that the scheme claimed for its own.
+u8 StdNand::MarkedBadDuts(u32 blk) const {
+    return m_pSavedBadBlockInfo_p.empty() ? m_PrimaryBadBlockInfo_p[blk] : m_pSavedBadBlockInfo_p[blk];
 }
 
 ALG_RESULT_E StdNand::EraseUsingBBM() {

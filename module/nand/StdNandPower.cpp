@@ -39,6 +39,7 @@ void StdNand::SetUpPrePowerUp() {
     os::dbgprintf("StdNand::SetUpPrePowerUp\n");
     m_FirstOpFlags = kAllOperationsFirst;
     m_bReadDone = false;
+    m_bMarksDue = false;
     m_bPagesLeftOut = false;
     m_DutsDisabledMask = 0;
     m_ChipECCState = kChipEccUnknown;
@@ -83,6 +84,7 @@ void StdNand::RequireReset() {
 void StdNand::AddSchemeBadBlocks() {
     m_MarkBadResult = m_bb_mgr_p->GetBlocksToMarkBad(m_pNewBadCounts, m_pNewBadLists, m_pBBMarkPage, m_BBMarkPageCount);
     if (m_MarkBadResult == MARK_BAD_NONE) return;
+    if (m_MarkBadResult == MARK_BAD_WRITE) ClaimOwnMarkedBlocks(m_PrimaryBadBlockInfo_p);
 
     if (!m_pSavedBadBlockInfo_p.empty()) RaiseError(Host(), StdNandError(ERR_CONFIG), "Memory Leak Detected");
     m_pSavedBadBlockInfo_p = HostArray<u8>(Host(), m_DevBlocks, 0, kNoHostMemory, StdNandError(ERR_CONFIG));
@@ -195,8 +197,9 @@ void StdNand::CheckBadBlocksUnchanged() {
     if (!m_bCheckBBMarkInDataFile || Host().SysEvtChk() != 0) return;
     if (BadBlockMemUpdate(m_SecondaryBadBlockInfo_p) != 0) return;
 
+    // The marks are due after a program or a verify, unless a read has made the device's contents the image.
     const bool marks_unwritten =
-        m_MarkBadResult == MARK_BAD_RECORD_ONLY || (m_MarkBadResult == MARK_BAD_WRITE && m_bReadDone);
+        m_MarkBadResult == MARK_BAD_RECORD_ONLY || (m_MarkBadResult == MARK_BAD_WRITE && (m_bReadDone || !m_bMarksDue));
     if (marks_unwritten) AddNewBadBlocksToTable(m_SecondaryBadBlockInfo_p);
 
     const u8 active = ActiveDuts();

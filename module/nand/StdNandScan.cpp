@@ -203,24 +203,62 @@ StdNand::Flow StdNand::CheckBlockPages(u32 blk, const PhysBlocks& die_blk, PageC
 }
 
 void StdNand::ScanByTable() {
-    PerDut<HostArray<u16>> buffers;
-    PerDut<std::span<const u16>> pages;
-    for (u32 dut : kDuts) {
-        buffers[dut] =
-            HostArray<u16>(Host(), m_PageTotalSize, 0, "No enough memory allocated\n", StdNandError(ERR_CONFIG));
-        pages[dut] = buffers[dut];
-    }
-
+    DutPageWords words = PageWordBuffers();
+    const PerDut<std::span<const u16>> pages{words[0], words[1], words[2], words[3]};
     const u32 device_pages = m_PagesPerBlock * m_DevBlocks;
     for (int index = 0; index < m_bb_mgr_p->BB_TableGetNumPages() && std::cmp_less(index, device_pages); ++index) {
         if (!OpenTablePage(index)) return;
-        for (u32 word = 0; word < m_PageTotalSize; ++word) {
-            m_pNandApi->SetDataPins(nand::kErasedWord, true);
-            m_pNandApi->ReadGang();
-            for (u32 dut : kDuts) buffers[dut][word] = hw::Read16(m_pReadbackReg[dut]);
-        }
+        ReadPageWords(words);
         if (m_bb_mgr_p->BB_TableAnalyzeResult(index, pages) == 0) return;
     }
+}
+
+StdNand::DutPageWords StdNand::PageWordBuffers() {
+    DutPageWords words;
+    for (HostArray<u16>& page : words) {
+        page = HostArray<u16>(Host(), m_PageTotalSize, 0, "No enough memory allocated\n", StdNandError(ERR_CONFIG));
+    }
+    return words;
+}
+
+// The open page, as each DUT delivers it.
+void StdNand::ReadPageWords(DutPageWords& words) {
+    for (u32 word = 0; word < m_PageTotalSize; ++word) {
+        m_pNandApi->SetDataPins(nand::kErasedWord, true);
+        m_pNandApi->ReadGang();
+        for (u32 dut : kDuts) words[dut][word] = hw::Read16(m_pReadbackReg[dut]);
+    }
+}
+
+// A block that the scheme marks and that is marked already is the device's bad block, unless the scheme knows it for
+// one that it wrote in an earlier job: then it counts as good as scanned, so that it is erased and marked again.
+void StdNand::ClaimOwnMarkedBlocks(Bytes table) {
+    const std::optional<u32> page = m_bb_mgr_p->OwnMarkPage();
+    if (!page || *page >= m_PagesPerBlock) return;
+
+    DutPageWords words = PageWordBuffers();
+    u32 block_read = kNoBlock;
+    for (u32 dut : kDuts) {
+        for (const u32 blk : NewBadBlocks(dut)) {
+            if (blk >= m_DevBlocks || !HasDut(table[blk], dut)) continue;
+            if (blk != block_read) {
+                block_read = kNoBlock;
+                if (ReadDevicePage(blk, *page, words) == Flow::Stop) continue;
+                block_read = blk;
+            }
+            if (m_bb_mgr_p->ClaimMarkedBlock(dut, blk, words[dut])) table[blk] &= static_cast<u8>(~DutBit(dut));
+        }
+    }
+}
+
+StdNand::Flow StdNand::ReadDevicePage(u32 blk, u32 page, DutPageWords& words) {
+    const BlockPlace place = LocateDeviceBlock(blk);
+    SwitchToDie(place.die_idx[0], nullptr);
+    SetChipEnable(PIN_LEVEL_LOW);
+    const Flow flow = OpenPage(blk, place.die_blk, page, ReadUse::Check);
+    if (flow == Flow::GoOn) ReadPageWords(words);
+    SetChipEnable(PIN_LEVEL_HIGH);
+    return flow;
 }
 
 bool StdNand::OpenTablePage(int index) {

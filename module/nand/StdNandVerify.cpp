@@ -7,6 +7,7 @@ namespace nandgang {
 
 ALG_RESULT_E StdNand::Verify(ImagePageInfo& info) {
     BeginOperation();
+    m_bMarksDue = true;
     SetChipECC(0);
     ALG_RESULT_E result = UsesEngine() ? Verify_SM(info) : Verify_Std(info);
     if (result == ALG_PASS && m_pOtpInfo != nullptr) result = VerifyOTP(info);

@@ -367,6 +367,37 @@ TEST(NewBadBlocks, MayBeRecordedWithoutAMark) {
     EXPECT_TRUE(rig.EndsInError(553, "Memory Leak Detected"));
 }
 
+// The marks are written by the first program, and the target reads them, so a verify wants them there. The chips
+// are fresh, or programmed with the marks taken off again.
+TEST(NewBadBlocks, AreDueOnceACycleProgramsOrVerifies) {
+    struct Case {
+        std::vector<Operation> operations;
+        bool programmed;
+        std::vector<std::string> verdicts;
+    };
+    const std::vector<std::string> passes(4, "pass");
+    const Case cases[] = {
+        {{Operation::Erase}, false, passes},
+        {{Operation::BlankCheck}, false, passes},
+        {{Operation::Erase, Operation::BlankCheck}, false, passes},
+        {{Operation::Verify}, true, {"pass", "read 0/0", "read 0/0", "pass"}},
+        {{Operation::Read, Operation::Verify}, true, passes},
+    };
+    for (const Case& test : cases) {
+        NandRig rig;
+        rig.Use<MarkingScheme<MARK_BAD_WRITE>>();
+        if (test.programmed) {
+            ASSERT_TRUE(rig.Run());
+            for (u32 dut : {1, 2}) {
+                for (u32 page = 0; page < 3; ++page) rig.Chip(dut).SetPage(2, page, rig.Filled(0xFF));
+            }
+        }
+        rig.Run(test.operations);
+        EXPECT_THAT(rig.Verdicts(), testing::ElementsAreArray(test.verdicts))
+            << test.operations.size() << " operations, programmed " << test.programmed;
+    }
+}
+
 TEST(NewBadBlocks, WhoseMarkDoesNotTakeFailTheirDeviceEvenAfterAStoppedRead) {
     NandRig rig;
     rig.Use<MarkingScheme<MARK_BAD_WRITE>>().PowerUp();

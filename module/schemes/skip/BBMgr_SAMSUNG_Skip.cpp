@@ -18,7 +18,9 @@ namespace {
 constexpr u32 kMarkPages = 4;
 constexpr u32 kListPage = 4;
 constexpr u32 kListSignature = 0xBD;
+constexpr u32 kListHead = 2;
 constexpr u32 kEntryBytes = 2;
+constexpr u32 kNoEntry = 0xFFFF;
 constexpr u32 kSerialPage = 5;
 constexpr u32 kSerialOffset = 150;
 
@@ -40,6 +42,7 @@ public:
 
     MARK_BAD_E GetBlocksToMarkBad(PerDut<int>& counts, PerDut<const u32*>& lists, Bytes mark_page,
                                   int& mark_pages) override {
+        m_table_block_factory_bad.fill(false);
         counts.fill(1);
         lists.fill(&m_table_block);
         std::ranges::fill(mark_page, 0);
@@ -48,6 +51,17 @@ public:
     }
 
     void CleanUpGetBlocksToMarkBad(PerDut<int>& /*counts*/, PerDut<const u32*>& lists) override { lists.fill(nullptr); }
+
+    // A table block that this scheme wrote before has its marks, and below them its list.
+    std::optional<u32> OwnMarkPage() override { return kListPage; }
+
+    bool ClaimMarkedBlock(u32 dut, u32 blk, std::span<const u16> page) override {
+        HostArray<u8> bytes(Host(), m_page_sz_bytes);
+        BBTable_Flexmemcpy(bytes, page);
+        const bool own = blk == m_table_block && IsListPage(bytes);
+        m_table_block_factory_bad[dut] = !own;
+        return own;
+    }
 
     // Only blocks that are not selected can be pushed beyond the highest good block.
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
@@ -71,6 +85,11 @@ public:
 
 private:
     void PrepareDevice(u32 dut) override {
+        // The target would take the factory's bad block for the table block.
+        if (m_table_block_factory_bad[dut] && IsInPlay(dut)) {
+            return FailDut(DutFailure::AtBlock(dut, m_table_block), "The table block is bad on Skt%u",
+                           SocketOfDut(dut));
+        }
         // The target takes the block above the highest good one for the table block.
         if (BadBlocks(dut).Contains(m_table_block - 1)) {
             return FailDut(dut, "The block below the table block is bad on Skt%u", SocketOfDut(dut));
@@ -83,6 +102,22 @@ private:
         list.U8(kListSignature).U8(BadBlocks(dut).CountIn(below)).Blocks(BadBlocks(dut).EntriesIn(below));
     }
 
+    // As PrepareDevice writes it, for any bad blocks below the table block.
+    bool IsListPage(ConstBytes page) const {
+        const PageReader list(*this, page, ByteOrder::Big);
+        if (list.U8(0) != kListSignature) return false;
+        u32 entries = 0;
+        u32 at = kListHead;
+        for (u32 lowest = 0; at + kEntryBytes <= page.size(); at += kEntryBytes, ++entries) {
+            const u32 block = list.U16(at);
+            if (block == kNoEntry) break;
+            if (block < lowest || block >= m_table_block) return false;
+            lowest = block + 1;
+        }
+        const bool erased_after = std::ranges::all_of(page.subspan(at), [](u8 byte) { return byte == kErasedByte; });
+        return erased_after && list.U8(1) == (entries & 0xFF);
+    }
+
     ConstBytes WithSerial(ConstBytes image_page) {
         PageWriter(*this, m_serial_page, ByteOrder::Big).Copy(image_page).At(kSerialOffset).U32(m_serial);
         dbgprintf("Header = :");
@@ -93,6 +128,7 @@ private:
 
     const u32 m_table_block = m_dev_blocks - 1;
     DutPages m_table_image{*this};
+    PerDut<bool> m_table_block_factory_bad{};
     HostArray<u8> m_serial_page{Host(), m_page_sz_bytes};
     u32 m_serial = 0;
 };

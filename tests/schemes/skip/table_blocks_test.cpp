@@ -2,6 +2,7 @@
 #include "ecc/hamming_3b256.h"
 #include "ecc/mx31_ecc.h"
 #include "sim/NandChip.h"
+#include "support/Contents.h"
 #include "support/expected_pages.h"
 
 namespace nandgang::test {
@@ -111,6 +112,62 @@ TEST(TopTable, HoldsMarksListAndSerialNumber) {
 
     // The verify after a read takes the serial number that the device has, not the job's.
     EXPECT_TRUE(rig.Set("SAMSUNG: Serial Data", 1).ReadBack(3, 2048, true));
+}
+
+// A used chip is erased and programmed like a fresh one, and erasing or blank-checking it alone passes.
+TEST(TopTable, OfAnEarlierJobIsErasedAndWrittenAgain) {
+    for (const Geometry& geometry : {kDefaultDevice, kLargePage16}) {
+        SchemeRig rig(124, {{"SAMSUNG: Serial Data", 0x12345678}}, geometry);
+        rig.Pattern(2048).Select({{0, 1}, {2007, 2009}}).Socket(4, {10, 300}).Socket(3);
+        ASSERT_TRUE(rig.Run());
+        const Contents fresh[] = {ContentsOf(rig.Chip(4)), ContentsOf(rig.Chip(3))};
+
+        ASSERT_TRUE(rig.Run());
+        EXPECT_EQ(ContentsOf(rig.Chip(4)), fresh[0]);
+        EXPECT_EQ(ContentsOf(rig.Chip(3)), fresh[1]);
+
+        ASSERT_TRUE(rig.Run({Operation::Erase}));
+        EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty());
+        EXPECT_EQ(rig.BlockAt(4, 300), kBad);
+        ASSERT_TRUE(rig.Run({Operation::BlankCheck}));
+    }
+}
+
+// The target would take a table written over the factory's mark for its own.
+TEST(TopTable, ThatTheFactoryMarkedFailsItsSocketBeforeAnythingIsWritten) {
+    SchemeRig rig(124, {{"SAMSUNG: Serial Data", 1}});
+    rig.Pattern(2048).Select({{2007, 2009}}).Socket(4).Socket(3, {2047});
+    rig.PowerUp();
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
+    EXPECT_TRUE(rig.Logged("The table block is bad on Skt3"));
+
+    rig.Run({Operation::Erase, Operation::Program, Operation::Verify});
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
+    EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty());
+    EXPECT_EQ(rig.BlockAt(3, 2047), kBad);
+    EXPECT_EQ(rig.Page(4, 2047, 4), PageWith(kPageBytes, {{0, Hex("BD 00")}}));
+}
+
+// Marked pages 0-3 are the scheme's own only with a whole list in page 4 below them.
+TEST(TopTable, IsTheSchemesOwnOnlyWithAWellFormedList) {
+    const std::pair<ByteVector, bool> list_pages[] = {
+        {PageWith(kPageBytes, {{0, Hex("BD 02 000A 012C")}}), true},
+        {PageWith(kPageBytes, {{0, Hex("BD 00")}}), true},
+        {PageWith(kPageBytes, {{0, Hex("BD 02 000A")}}), false},
+        {PageWith(kPageBytes, {{0, Hex("BD 02 012C 000A")}}), false},
+        {PageWith(kPageBytes, {{0, Hex("BD 01 07FF")}}), false},
+        {PageWith(kPageBytes, {{0, Hex("BD 00")}, {2100, {0x7F}}}), false},
+        {PageWith(kPageBytes, {{0, Hex("BC 00")}}), false},
+        {PageWith(kPageBytes, {}), false},
+    };
+    for (const auto& [list_page, own] : list_pages) {
+        SchemeRig rig(124, {{"SAMSUNG: Serial Data", 1}});
+        rig.Socket(4).Socket(3);
+        for (u32 page = 0; page < 4; ++page) rig.Chip(3).SetPage(2047, page, ByteVector(kPageBytes, 0));
+        rig.Chip(3).SetPage(2047, 4, list_page);
+        rig.PowerUp();
+        EXPECT_EQ(rig.Passed(3), own) << testing::PrintToString(ByteVector(list_page.begin(), list_page.begin() + 8));
+    }
 }
 
 TEST(EmpFileSystem, CabsStartsAtTheFourthGoodBlockAndChecksTheImagesCodes) {
