@@ -19,6 +19,12 @@ std::vector<Setting> Areas(u32 rba_start = 2000, u32 rba_size = 48, u32 uba_star
     return {{kRbaStart, rba_start}, {kRbaSize, rba_size}, {kUbaStart, uba_start}};
 }
 
+// For scheme 20 on 8-bit small pages, whose map has a code byte on the bad-block mark.
+std::vector<Setting> WithoutMarkCheck(std::vector<Setting> settings) {
+    settings.emplace_back(kMarkCheck, 0U);
+    return settings;
+}
+
 ByteVector BlankPage(const Geometry& geometry) {
     return Padded({}, geometry.main_bytes + geometry.spare_bytes);
 }
@@ -82,6 +88,13 @@ TEST(RbaMap, EachFormOnEachPageSizeLeadsATargetToTheImage) {
             }
         }
     }
+}
+
+TEST(RbaMap, DwordSwapOnNarrowSmallPagesIsRefusedBeforeAnythingIsWritten) {
+    SchemeRig rig(20, Areas(), kSmall8);
+    rig.Pattern(5).Select({{0, 4}, {2000, 2001}}).Socket(4, {3});
+    EXPECT_TRUE(rig.EndsInError(553, "\"Check BB Marker In DataFile\""));
+    EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
 }
 
 TEST(RbaMap, CountedFormSelectsItselfAndHasCodesOnlyOnLargePages) {
@@ -148,7 +161,7 @@ TEST(RbaFamily, ADeviceThatDoesNotFitIsFailedAlone) {
         {2, Areas(), {2000, 2001}, {2001}, "Both blocks for map table are bad on DUT1"},
         {2, Areas(2040, 8), BlockRun(1, 6), BlockRun(1, 5), "To many bad blocks on Skt4"},
         {2, Areas(1800, 248), BlockRun(1, 128), BlockRun(1, 127), "Map table is too small for 128 blocks on DUT1"},
-        {20, Areas(1800, 248), BlockRun(1, 140), {}, "Map table is too small for 140 blocks"},
+        {20, WithoutMarkCheck(Areas(1800, 248)), BlockRun(1, 140), {}, "Map table is too small for 140 blocks"},
         {38, Areas(), {2000}, {2001}, "Blocks for map table are bad on DUT1"},
         {38, Areas(1800, 248), BlockRun(19, 128), BlockRun(19, 127), "Map table is too small for 128 blocks"},
         {38, Areas(5, 6), {8, 9, 12}, {8, 9, 30}, "No free RBA block to replace block 12"},
