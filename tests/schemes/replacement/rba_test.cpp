@@ -251,10 +251,36 @@ TEST(RbaNoMap, OnlySelectedBlocksWithDataTakeATurnAtTheTop) {
     EXPECT_EQ(rig.BlockAt(3, 2047), 4);
 }
 
-TEST(RbaNoMap, ABlankBlockNeverSharesAReplacement) {
+// The programmed range ends at 2008.
+TEST(RbaNoMap, TheKthBadBlockWithoutDataIsKeptAtTheKthBlockAboveTheRange) {
     SchemeRig rig(25);
-    ASSERT_TRUE(rig.Pattern(21).Select({{0, 40}}).Socket(4, BlockRun(1, 21)).Socket(3, BlockRun(1, 40)).Run());
-    EXPECT_THAT(rig.Layout(4, 2027, 2028), ElementsAre(kErased, 20));
+    rig.Pattern(301).Patch(200, 0, 0, ByteVector(64 * 2112, kErasedByte)).Select({{100, 100}, {300, 300}});
+    ASSERT_TRUE(rig.Socket(4, {100}).Socket(3, {100, 300, 2047}).Run());
+    EXPECT_EQ(rig.BlockAt(4, 2047), 100);
+    EXPECT_THAT(rig.Layout(3, 2045, 2047), ElementsAre(300, 100, kBad));
+
+    // Block 200 is blank, so a blank check shows where it lies: 2009 on both.
+    rig.Select({{100, 100}, {200, 200}}).Socket(4, {100, 200}).Socket(3, {100, 200});
+    rig.Chip(4).SetPage(2008, 0, Hex("00"));
+    rig.Chip(3).SetPage(2009, 0, Hex("00"));
+    EXPECT_FALSE(rig.Run({Operation::BlankCheck}));
+    EXPECT_TRUE(rig.Passed(4));
+    EXPECT_EQ(rig.Verdict(3), "fail (blank-check, block 200, page 0)");
+}
+
+// Bad blocks 1 to 20 have data, and take the blocks from the top down to 2028 or 2027; the rest find the ones left.
+TEST(RbaNoMap, ABlankBlockNeverSharesAReplacementButFailsTheDeviceWhenNoneIsLeft) {
+    const auto up_to_and_last = [](u32 last) {
+        std::vector<u32> blocks = BlockRun(1, last);
+        blocks.push_back(2047);
+        return blocks;
+    };
+    SchemeRig rig(25);
+    rig.Pattern(21).Select({{0, 40}}).Socket(4, BlockRun(1, 40)).Socket(3, BlockRun(1, 21));
+    EXPECT_FALSE(rig.Socket(2, up_to_and_last(39)).Socket(1, up_to_and_last(38)).Run());
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(2));
+    EXPECT_TRUE(rig.Logged("No free RBA block to replace block 2047 on DUT3"));
+    EXPECT_THAT(rig.Layout(3, 2027, 2028), ElementsAre(kErased, 20));
 }
 
 TEST(RbaNoMap, DataInTheSecondHalfOfAWidePageCountsAsBlank) {
