@@ -58,9 +58,9 @@ private:
         return BlockRange::Between(image_block(start), image_block(start + length));
     }
 
-    // Image block Start + D + j lies on device block Start + j, moved past the bad blocks from Start on. Its own
-    // block numbers end at End, so the image blocks behind End go with the partition that starts there, which
-    // leaves them on this partition's good blocks; and without one they have no place.
+    // Image block Start + D + j lies on device block Start + j, moved past the bad blocks from Start on. The
+    // partition's numbers end at End: the image blocks behind it keep their place on this partition's good blocks
+    // only where another partition starts right after End, and have none otherwise.
     void MapPartition(u32 dut, u32 index) override {
         const QmpPartition& partition = m_partitions[index];
         const u32 behind_end = IsFollowedDirectly(partition) ? m_offset_blocks : 0;
