@@ -16,6 +16,10 @@ void FailForSmallReserve(BadBlockMgr& scheme, u32 dut, u32 needed_blocks, u32 sh
     scheme.FailDut(dut, "Reserved block array too small, need:%u blocks on DUT%u \n", needed_blocks, shown_number);
 }
 
+void FailForNoReplacement(BadBlockMgr& scheme, u32 dut, u32 bad_block) {
+    scheme.FailDut(dut, "No free RBA block to replace block %u on DUT%u", bad_block, dut + 1);
+}
+
 void FailForBadMapBlocks(BadBlockMgr& scheme, u32 dut) {
     scheme.FailDut({dut, 0}, "Blocks for map table are bad on DUT%u", dut + 1);
 }

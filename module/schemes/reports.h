@@ -16,6 +16,7 @@ void FailForBothMapBlocks(BadBlockMgr& scheme, u32 dut);
 void FailForMapRoom(BadBlockMgr& scheme, u32 dut);
 // Some schemes show the DUT by its number from 1, and others by its socket.
 void FailForSmallReserve(BadBlockMgr& scheme, u32 dut, u32 needed_blocks, u32 shown_number);
+void FailForNoReplacement(BadBlockMgr& scheme, u32 dut, u32 bad_block);
 // This one also ends the job when the host says "stop".
 void FailForUnmappedBlock(BadBlockMgr& scheme, u32 dut, u32 logical);
 

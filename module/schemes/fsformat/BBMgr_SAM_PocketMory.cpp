@@ -169,7 +169,7 @@ private:
     }
 
     // Every selected block needs a good block to itself. Only the stand-ins of partitions 5 and 6, for which an
-    // image has no data, give way to the blocks that they stand in for.
+    // image has no data, give way to the blocks that they stand in for; and those that are bad have no place.
     void SettlePlaces(u32 dut) {
         std::ranges::fill(m_taken, false);
         for (u32 logical = 0; logical < m_img_blocks; ++logical) {
@@ -182,8 +182,7 @@ private:
         }
         for (u32 block = 0; block < m_img_blocks; ++block) {
             if (!IsStandIn(block)) continue;
-            const bool bad_context_block = IsIn(kContext, block) && BadBlocks(dut).Contains(block);
-            if (m_taken[block] || bad_context_block) m_pBlockMap.Set(dut, block, kNoBlock);
+            if (m_taken[block] || BadBlocks(dut).Contains(block)) m_pBlockMap.Set(dut, block, kNoBlock);
         }
     }
 

@@ -1,5 +1,7 @@
 // Seven fixed partitions for an image whose first block is not for the device: logical block n takes image block
 // n + 1. A block that is pushed out of its partition on any device counts as padding, and is programmed on none.
+// A read counts in image blocks, so that each block goes back where it came from within the host's range: block
+// n is read from the place of logical block n - 1, and image block 0 and the padding are left unread.
 #include "bbm/registry.h"
 #include "schemes/partition/FixedPartitionScheme.h"
 #include "schemes/reports.h"
@@ -14,7 +16,7 @@ public:
     using BadBlockMgr::BadBlockMgr;
 
     u32 NumBlocksProgGet() override { return m_dev_blocks - 1; }
-    u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
+    u32 NumBlocksReadGet() override { return m_dev_blocks; }
     void NewDevicesNotify() override;
     int BadBlocksReadNotify() override;
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override;
@@ -69,18 +71,21 @@ std::optional<u32> BBMgr_Npartition_Skip::DutWithoutPlace(u32 logical) const {
     return std::nullopt;
 }
 
-// Padding is asked for by a read, which cannot deliver it, and by an erase, which sits it out.
+// Padding is asked for by an erase, which sits it out.
 void BBMgr_Npartition_Skip::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
-    const std::optional<u32> dut = DutWithoutPlace(logical);
-    if (dut && CurrentOperation() == HOST_OP_READ) {
-        Post("bad block %u in padding sector is called%u", *dut + 1, logical);
-        RaiseError(ERR_CONFIG, "A bad block (unused) padding sector is being translated.");
+    const bool reading = CurrentOperation() == HOST_OP_READ;
+    const u32 programmed_as = reading ? logical - 1 : logical;
+    if (reading && (logical == 0 || DutWithoutPlace(programmed_as))) {
+        phys.fill(kNoBlock);
+        return;
     }
-    m_block_map.Translate(logical, phys);
+    m_block_map.Translate(programmed_as, phys);
 }
 
-// The last block of a range needs an image block that the host does not have ready.
+// The last block of a range needs an image block that the host does not have ready. A verify after a read goes
+// on to the last device block, which has nothing to compare.
 ServedPage BBMgr_Npartition_Skip::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
+    if (blk >= NumBlocksProgGet()) return ServedPage::Shared(BlankPage());
     const Bytes buffered = BufferedPage(blk + 1, page, info);
     if (!buffered.empty()) return ServedPage::Shared(buffered);
     CopyFromImage(ImageOffset(blk + 1, page), m_page);

@@ -46,10 +46,10 @@ protected:
     virtual void ResetMap(u32 dut) { m_block_map.Clear(dut); }
     virtual void CheckPartition(u32 dut, u32 index);
     virtual void ReportNotEnoughBlocks(u32 dut, u32 index);
-    virtual void MapPartition(u32 dut, u32 index) { MapBySkipping(dut, index, 0); }
+    virtual void MapPartition(u32 dut, u32 index) { MapBySkipping(dut, index); }
 
-    // The partition's image blocks begin `image_offset` behind its Start. Its spare blocks are pushed past its End.
-    void MapBySkipping(u32 dut, u32 index, u32 image_offset);
+    // Its spare blocks are pushed past its End.
+    void MapBySkipping(u32 dut, u32 index);
     u32 BadBlocksIn(u32 dut, u32 index) const;
 
     // The device block that a partition means by a block number.

@@ -1,6 +1,7 @@
 // Replacement without a map or settings. A bad block with data goes to the highest free block of the device; a
 // blank one is only kept out of the way, just above the programmed range.
 #include "bbm/registry.h"
+#include "schemes/reports.h"
 
 namespace nandgang {
 namespace {
@@ -31,11 +32,33 @@ private:
             for (BB_LIST_ENTRY& bad : list) bad.replacement = kNoBlock;
         }
         WalkImage(reserves);
-        for (u32 dut : kDuts) {
-            for (BB_LIST_ENTRY& bad : m_bad_list[dut]) {
-                if (bad.replacement == kNoBlock) bad.replacement = reserves[dut].TakeLowest();
-            }
+        for (u32 dut : kDuts) KeepBlankBlocksAside(dut, reserves[dut].Untouched());
+    }
+
+    // Entry k of the list is offered block P + k, or the next one up that is neither bad nor taken; once the offers
+    // have passed the blocks left free, the lowest one of these.
+    void KeepBlankBlocksAside(u32 dut, BlockRange free) {
+        BadBlockList& list = m_bad_list[dut];
+        u32 offered = free.first;
+        for (u32 index = 0; index < list.Count(); ++index) {
+            BB_LIST_ENTRY& bad = list.Entries()[index];
+            if (index > 0) ++offered;
+            if (bad.replacement != kNoBlock) continue;
+
+            offered = list.NextGood(offered);
+            bad.replacement = free.Contains(offered) ? offered : LowestLeft(list, free);
+            if (bad.replacement == kNoBlock && IsInPlay(dut)) FailForNoReplacement(*this, dut, bad.block);
         }
+    }
+
+    static u32 LowestLeft(const BadBlockList& list, BlockRange free) {
+        const auto is_given = [&list](u32 block) {
+            return std::ranges::any_of(list, [block](const BB_LIST_ENTRY& bad) { return bad.replacement == block; });
+        };
+        for (u32 block = list.NextGood(free.first); free.Contains(block); block = list.NextGood(block + 1)) {
+            if (!is_given(block)) return block;
+        }
+        return kNoBlock;
     }
 
     ReserveAllocator ReserveOf(u32 dut) {

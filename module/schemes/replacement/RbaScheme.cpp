@@ -30,7 +30,7 @@ void RbaScheme::CheckUsedReplacements(u32 dut) {
     if (!IsInPlay(dut)) return;
     for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) {
         if (!IsReplacementUsed(bad.block) || IsAvailable(bad.replacement)) continue;
-        FailDut(dut, "No free RBA block to replace block %u on DUT%u", bad.block, dut + 1);
+        FailForNoReplacement(*this, dut, bad.block);
         return;
     }
 }

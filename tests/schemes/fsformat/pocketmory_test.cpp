@@ -126,15 +126,20 @@ TEST(PocketMory, DataInAReplacementsOwnBlockFailsTheDevice) {
     EXPECT_THAT(rig.Layout(4, 508, 509), ElementsAre(1500, 509));
 }
 
-TEST(PocketMory, ABadReserveBlockThatTheImageDoesNotNeedIsLeftToTheBlankCheck) {
+// Partition 6 stays selected, and the image has nothing for it.
+TEST(PocketMory, ABadReserveBlockIsSatOutUnlessTheImageHasDataForIt) {
+    constexpr u32 kBlockBytes = 128 * 2112;
     SchemeRig rig(kPocketMory, Partitions({{"PocketMory 7 Length", 200}}), kDevice);
-    rig.Pattern(701).Patch(508, 0, 0, ByteVector(3 * 128 * 2112, 0xFF)).Select({{150, 150}, {508, 510}, {700, 700}});
-    rig.Socket(4, {150, 501, 510, 700, 1500}).Run();
-    EXPECT_THAT(rig.Verdict(4), HasSubstr("block 510"));
+    rig.Pattern(701).Patch(508, 0, 0, ByteVector(92 * kBlockBytes, 0xFF)).Select({{150, 150}, {508, 599}, {700, 700}});
+    ASSERT_TRUE(rig.Socket(4, {150, 501, 510, 599, 700}).Run());
+    EXPECT_THAT(rig.Layout(4, 508, 511), ElementsAre(150, 700, kBad, kErased));
+    EXPECT_EQ(rig.BlockAt(4, 599), kBad);
+    EXPECT_EQ(rig.Read(4, 502, 0, 144, 16), Le16({5, 0, 0, 5, 150, 700, 0xFFFF, 0}));
+    ASSERT_TRUE(rig.Run()) << "the chip again";
 
-    ASSERT_TRUE(rig.Run({Operation::Erase, Operation::Program, Operation::Verify}));
-    EXPECT_THAT(rig.Layout(4, 508, 510), ElementsAre(150, 700, kBad));
-    EXPECT_EQ(rig.Read(4, 502, 0, 144, 16), Le16({5, 0, 0, 5, 150, 700, 1500, 0}));
+    rig.EditJob().image.patches.clear();
+    EXPECT_FALSE(rig.Patch(508, 0, 0, ByteVector(2 * kBlockBytes, 0xFF)).Run());
+    EXPECT_EQ(rig.Verdict(4), "fail (program, block 510, page 0)");
 }
 
 TEST(PocketMory, ADeviceThatDoesNotFitFailsAlone) {

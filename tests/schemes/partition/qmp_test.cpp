@@ -161,11 +161,20 @@ TEST(QmpSchemes, XLoaderReportsUnderItsOwnFileAndEndsAsTheGenericScheme) {
     EXPECT_TRUE(rig.Debugged("BBMgr_GenericMPF: dtor\nBBMgr_Qualcomm: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"));
 }
 
-TEST(QmpDataOffset, AFullPartitionKeepsItsLastBlocks) {
-    SchemeRig rig(115, Version21({{0, 3, 3}, {4, 7, 3}}, 2 * kBlockWords));
-    ASSERT_TRUE(rig.Pattern(12).Socket(4, {1, 4}).Socket(3, {3, 6}).Run());
-    EXPECT_THAT(rig.Layout(4, 0, 8), ElementsAre(2, kBad, 3, 4, kBad, 6, 7, 8, kErased));
-    EXPECT_THAT(rig.Layout(3, 0, 8), ElementsAre(2, 3, 4, kBad, 6, 7, kBad, 8, kErased));
+// Image block Start + D + j belongs on device block Start + j. With D = 2, partition 0 has image blocks 2 to 4, of
+// which 4 bears the number of partition 1's first block; on socket 3 it still skips partition 0's bad block.
+TEST(QmpDataOffset, ThePartitionsLastImageBlocksFollowTheNextPartition) {
+    SchemeRig rig(115, Version21({{0, 3, 3}, {4, 7, 2}}, 2 * kBlockWords));
+    ASSERT_TRUE(rig.Pattern(12).Socket(4).Socket(3, {1}).Run());
+    EXPECT_THAT(rig.Layout(4, 0, 7), ElementsAre(2, 3, 4, kErased, 6, 7, kErased, kErased));
+    EXPECT_THAT(rig.Layout(3, 0, 7), ElementsAre(2, kBad, 3, 4, 6, 7, kErased, kErased));
+}
+
+TEST(QmpDataOffset, ImageBlocksPastTheLastPartitionHaveNoPlace) {
+    SchemeRig rig(115, Version21({{0, 5, 6}}, kBlockWords));
+    EXPECT_FALSE(rig.Pattern(7).Run());
+    EXPECT_EQ(rig.Verdict(4), "fail (program, block 6, page 0)");
+    EXPECT_THAT(rig.Layout(4, 0, 5), ElementsAre(1, 2, 3, 4, 5, kErased));
 }
 
 TEST(QmpDataOffset, TheLengthOfAnUnusedEntryKeepsBlocksSelected) {

@@ -264,14 +264,25 @@ TEST(NPartitionSkip, DropsPaddingOnAllSocketsButOnlyForThoseDevices) {
     EXPECT_FALSE(rig.IsSelected(63)) << "the host never selected this padding block";
 }
 
-TEST(NPartitionSkip, CannotReadPaddingAndTakesNoneFromAFailedDevice) {
+TEST(NPartitionSkip, TakesNoneFromAFailedDevice) {
     SchemeRig rig(30);
     EXPECT_FALSE(rig.Pattern(17).Select({{15, 15}}).Socket(4).Socket(3, {0}).Run());
     EXPECT_TRUE(rig.Logged("Both blocks for map table are bad on DUT2"));
     EXPECT_EQ(rig.BlockAt(4, 15), 16);
+}
 
-    EXPECT_FALSE(rig.Socket(4, {2}).ReadBack(4, 17));
-    EXPECT_EQ(rig.ErrorText(), "A bad block (unused) padding sector is being translated.");
+// Socket 4 has bad blocks 1 and 16, socket 3 has 2, 13 and 17: logical blocks 14 and 15 do not fit in the first
+// partition of socket 3, and are padding on both.
+TEST(NPartitionSkip, ReadsEachBlockBackWhereProgramTookItFrom) {
+    SchemeRig rig = SchemeRig::FromExample(30);
+    ASSERT_TRUE(rig.Run());
+    ASSERT_TRUE(rig.ReadBack(4, 21, true));
+    std::vector<int> expected{kErased, 1, 2, 3};
+    expected.resize(13, kErased);
+    expected.insert(expected.end(), {13, 14, kErased, kErased, 17, 18, 19, kErased});
+    std::vector<int> read;
+    for (u32 block = 0; block < 21; ++block) read.push_back(rig.ReadBackBlock(block));
+    EXPECT_THAT(read, ElementsAreArray(expected));
 }
 
 TEST(PalmPartitions, TheReservesAbsorbTheBadBlocks) {

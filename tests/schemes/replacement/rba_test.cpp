@@ -19,6 +19,12 @@ std::vector<Setting> Areas(u32 rba_start = 2000, u32 rba_size = 48, u32 uba_star
     return {{kRbaStart, rba_start}, {kRbaSize, rba_size}, {kUbaStart, uba_start}};
 }
 
+// For scheme 20 on 8-bit small pages, whose map has a code byte on the bad-block mark.
+std::vector<Setting> WithoutMarkCheck(std::vector<Setting> settings) {
+    settings.emplace_back(kMarkCheck, 0U);
+    return settings;
+}
+
 ByteVector BlankPage(const Geometry& geometry) {
     return Padded({}, geometry.main_bytes + geometry.spare_bytes);
 }
@@ -82,6 +88,13 @@ TEST(RbaMap, EachFormOnEachPageSizeLeadsATargetToTheImage) {
             }
         }
     }
+}
+
+TEST(RbaMap, DwordSwapOnNarrowSmallPagesIsRefusedBeforeAnythingIsWritten) {
+    SchemeRig rig(20, Areas(), kSmall8);
+    rig.Pattern(5).Select({{0, 4}, {2000, 2001}}).Socket(4, {3});
+    EXPECT_TRUE(rig.EndsInError(553, "\"Check BB Marker In DataFile\""));
+    EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
 }
 
 TEST(RbaMap, CountedFormSelectsItselfAndHasCodesOnlyOnLargePages) {
@@ -148,7 +161,7 @@ TEST(RbaFamily, ADeviceThatDoesNotFitIsFailedAlone) {
         {2, Areas(), {2000, 2001}, {2001}, "Both blocks for map table are bad on DUT1"},
         {2, Areas(2040, 8), BlockRun(1, 6), BlockRun(1, 5), "To many bad blocks on Skt4"},
         {2, Areas(1800, 248), BlockRun(1, 128), BlockRun(1, 127), "Map table is too small for 128 blocks on DUT1"},
-        {20, Areas(1800, 248), BlockRun(1, 140), {}, "Map table is too small for 140 blocks"},
+        {20, WithoutMarkCheck(Areas(1800, 248)), BlockRun(1, 140), {}, "Map table is too small for 140 blocks"},
         {38, Areas(), {2000}, {2001}, "Blocks for map table are bad on DUT1"},
         {38, Areas(1800, 248), BlockRun(19, 128), BlockRun(19, 127), "Map table is too small for 128 blocks"},
         {38, Areas(5, 6), {8, 9, 12}, {8, 9, 30}, "No free RBA block to replace block 12"},
@@ -238,10 +251,36 @@ TEST(RbaNoMap, OnlySelectedBlocksWithDataTakeATurnAtTheTop) {
     EXPECT_EQ(rig.BlockAt(3, 2047), 4);
 }
 
-TEST(RbaNoMap, ABlankBlockNeverSharesAReplacement) {
+// The programmed range ends at 2008.
+TEST(RbaNoMap, TheKthBadBlockWithoutDataIsKeptAtTheKthBlockAboveTheRange) {
     SchemeRig rig(25);
-    ASSERT_TRUE(rig.Pattern(21).Select({{0, 40}}).Socket(4, BlockRun(1, 21)).Socket(3, BlockRun(1, 40)).Run());
-    EXPECT_THAT(rig.Layout(4, 2027, 2028), ElementsAre(kErased, 20));
+    rig.Pattern(301).Patch(200, 0, 0, ByteVector(64 * 2112, kErasedByte)).Select({{100, 100}, {300, 300}});
+    ASSERT_TRUE(rig.Socket(4, {100}).Socket(3, {100, 300, 2047}).Run());
+    EXPECT_EQ(rig.BlockAt(4, 2047), 100);
+    EXPECT_THAT(rig.Layout(3, 2045, 2047), ElementsAre(300, 100, kBad));
+
+    // Block 200 is blank, so a blank check shows where it lies: 2009 on both.
+    rig.Select({{100, 100}, {200, 200}}).Socket(4, {100, 200}).Socket(3, {100, 200});
+    rig.Chip(4).SetPage(2008, 0, Hex("00"));
+    rig.Chip(3).SetPage(2009, 0, Hex("00"));
+    EXPECT_FALSE(rig.Run({Operation::BlankCheck}));
+    EXPECT_TRUE(rig.Passed(4));
+    EXPECT_EQ(rig.Verdict(3), "fail (blank-check, block 200, page 0)");
+}
+
+// Bad blocks 1 to 20 have data, and take the blocks from the top down to 2028 or 2027; the rest find the ones left.
+TEST(RbaNoMap, ABlankBlockNeverSharesAReplacementButFailsTheDeviceWhenNoneIsLeft) {
+    const auto up_to_and_last = [](u32 last) {
+        std::vector<u32> blocks = BlockRun(1, last);
+        blocks.push_back(2047);
+        return blocks;
+    };
+    SchemeRig rig(25);
+    rig.Pattern(21).Select({{0, 40}}).Socket(4, BlockRun(1, 40)).Socket(3, BlockRun(1, 21));
+    EXPECT_FALSE(rig.Socket(2, up_to_and_last(39)).Socket(1, up_to_and_last(38)).Run());
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(2));
+    EXPECT_TRUE(rig.Logged("No free RBA block to replace block 2047 on DUT3"));
+    EXPECT_THAT(rig.Layout(3, 2027, 2028), ElementsAre(kErased, 20));
 }
 
 TEST(RbaNoMap, DataInTheSecondHalfOfAWidePageCountsAsBlank) {

@@ -187,7 +187,9 @@ TEST(StXsr, SkipsInPartition0AndReplacesFromPartition1On) {
 TEST(StXsr, OnSmallPagesTheXLoaderIsWrittenAsItIs) {
     SchemeRig narrow(kStXsr, StSettings(), kNarrow512);
     // The second LPCB's spare bytes have no address, which brings its code to where the bad-block mark is.
-    ASSERT_TRUE(WithStChips(narrow).Set("Check BB Marker In DataFile", 0U).Run());
+    EXPECT_TRUE(WithStChips(narrow).EndsInError(553, "\"Check BB Marker In DataFile\""));
+    EXPECT_THAT(narrow.WrittenBlocks(4), IsEmpty());
+    ASSERT_TRUE(narrow.Set("Check BB Marker In DataFile", 0U).Run());
     EXPECT_TRUE(narrow.Logged("not patched"));
     EXPECT_THAT(narrow.Layout(4, 0, 3), ElementsAre(0, 1, 2, 3));
     ExpectBlock(narrow, kNarrow512, 254,
