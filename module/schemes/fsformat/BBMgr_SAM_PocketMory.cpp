@@ -18,9 +18,9 @@ BlockRange PairsOf(const PocketMoryLayout::Partition& partition) {
     return {partition.start, (partition.length / kPairBlocks + 1) * kPairBlocks};
 }
 
-class BBMgr_SAMSUNG_Pocketmory : public BadBlockMgr {
+class BBMgr_SAMSUNG_Pocketmory : public MappedScheme<BadBlockMgr> {
 public:
-    explicit BBMgr_SAMSUNG_Pocketmory(const SchemeArgs& args) : BadBlockMgr(args) {
+    explicit BBMgr_SAMSUNG_Pocketmory(const SchemeArgs& args) : MappedScheme(args) {
         dbgprintf("BBMgr_SAMSUNG_Pocketmory: ctor\n");
     }
     ~BBMgr_SAMSUNG_Pocketmory() override { dbgprintf("BBMgr_SAMSUNG_Pocketmory: dtor\n"); }
@@ -41,7 +41,6 @@ public:
 
     u32 NumBlocksProgGet() override { return m_img_blocks; }
     u32 NumBlocksReadGet() override { return m_img_blocks; }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_pBlockMap.Translate(logical, phys); }
 
     int BadBlocksReadNotify() override {
         CheckBadBlockLimits();
@@ -89,7 +88,7 @@ private:
     }
 
     void MapBlocks(u32 dut) {
-        m_pBlockMap.Clear(dut);
+        m_block_map.Clear(dut);
         CheckRoomInFirstBank(dut);
         for (u32 bank = 0; bank < m_layout.Banks() && IsInPlay(dut); ++bank) MapBank(dut, bank);
         if (IsInPlay(dut)) SettlePlaces(dut);
@@ -126,9 +125,9 @@ private:
 
         const BlockRange blocks = m_layout.Bank(bank);
         const auto place = [&](u32 logical, u32 physical) {
-            m_pBlockMap.Set(dut, blocks.first + logical, blocks.first + physical);
+            m_block_map.Set(dut, blocks.first + logical, blocks.first + physical);
         };
-        m_pBlockMap.MapInPlace(dut, blocks);
+        m_block_map.MapInPlace(dut, blocks);
         PlaceToc(context, place);
         PlacePairs(context, place);
         place(m_layout[kContext].start, context_block);
@@ -173,7 +172,7 @@ private:
     void SettlePlaces(u32 dut) {
         std::ranges::fill(m_taken, false);
         for (u32 logical = 0; logical < m_img_blocks; ++logical) {
-            const u32 block = m_pBlockMap.Get(dut, logical);
+            const u32 block = m_block_map.Get(dut, logical);
             if (block == kNoBlock || IsStandIn(logical) || !IsSelected(logical)) continue;
             if (BadBlocks(dut).Contains(block) || std::exchange(m_taken[block], true)) {
                 FailDut(dut, "No good block is left for block %u in socket %u", logical, SocketOfDut(dut));
@@ -182,7 +181,7 @@ private:
         }
         for (u32 block = 0; block < m_img_blocks; ++block) {
             if (!IsStandIn(block)) continue;
-            if (m_taken[block] || BadBlocks(dut).Contains(block)) m_pBlockMap.Set(dut, block, kNoBlock);
+            if (m_taken[block] || BadBlocks(dut).Contains(block)) m_block_map.Set(dut, block, kNoBlock);
         }
     }
 
@@ -193,7 +192,6 @@ private:
     }
 
     PocketMoryLayout m_layout;
-    BlockMap m_pBlockMap{*this};
     HostArray<bool> m_taken{Host(), m_dev_blocks};  // of the device being mapped
     DutPages m_context_pages{*this, PocketMoryLayout::kMostBanks};
     DutPages m_status_pages{*this, PocketMoryLayout::kMostBanks};

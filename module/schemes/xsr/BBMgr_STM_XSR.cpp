@@ -5,6 +5,7 @@
 //
 // Logical blocks are device blocks. The first six of the reserve stand for its control blocks; the others, and the
 // slack behind block Length[0], have no place.
+#include "bbm/BlockMap.h"
 #include "bbm/registry.h"
 #include "schemes/reports.h"
 #include "schemes/st_boot.h"
@@ -32,9 +33,9 @@ constexpr u32 kLastLockedMask = 0x00FFFFFF;
 constexpr u32 kReadOnlyAttribute = 2;
 constexpr u32 kReadWriteAttribute = 1;
 
-class BBMgr_STM_XSR : public Gbbm2Scheme {
+class BBMgr_STM_XSR : public MappedScheme<Gbbm2Scheme> {
 public:
-    explicit BBMgr_STM_XSR(const SchemeArgs& args) : Gbbm2Scheme(args, kFormat, kGbbm22Places) {}
+    explicit BBMgr_STM_XSR(const SchemeArgs& args) : MappedScheme(args, kFormat, kGbbm22Places) {}
     ~BBMgr_STM_XSR() override { dbgprintf("BBMgr_STM_XSR: dtor\n"); }
 
     void Initialize() override;
@@ -42,7 +43,6 @@ public:
 
     u32 NumBlocksProgGet() override { return m_dev_blocks; }
     u32 NumBlocksReadGet() override { return GeneratedBlocks().End(); }
-    void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_blk_map.Translate(logical, phys); }
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override;
 
 private:
@@ -64,7 +64,6 @@ private:
 
     Rows m_rows{};
     u32 m_partition_num = 0;
-    BlockMap m_blk_map{*this};
     DutPages m_header_pages{*this};
 };
 
@@ -153,23 +152,23 @@ ReserveAreas BBMgr_STM_XSR::Areas() const {
 }
 
 void BBMgr_STM_XSR::BMPBufferGenerate(u32 dut) {
-    m_blk_map.Clear(dut);
-    m_blk_map.MapInPlace(dut, kXLoaderBlocks);
+    m_block_map.Clear(dut);
+    m_block_map.MapInPlace(dut, kXLoaderBlocks);
     MapPartition0(dut);
 
     CalculateReplacementBlks(dut);
     for (u32 block = XsrStart(); block < m_usRBAStartNo; ++block) {
-        m_blk_map.Set(dut, block, BadBlocks(dut).Replace(block));
+        m_block_map.Set(dut, block, BadBlocks(dut).Replace(block));
     }
     for (u32 index = 0; index < kControlBlocks; ++index) {
-        m_blk_map.Set(dut, m_usRBAStartNo + index, BlockOf(dut, index));
+        m_block_map.Set(dut, m_usRBAStartNo + index, BlockOf(dut, index));
     }
 }
 
 // The block just below partition 1 is never used.
 void BBMgr_STM_XSR::MapPartition0(u32 dut) {
     const BlockRange blocks = BlockRange::Inclusive(kXLoaderBlocks.End(), Partition0Last());
-    if (m_blk_map.MapSkipping(dut, blocks, BlockRange::Between(blocks.first, XsrStart() - 1)) == 0) return;
+    if (m_block_map.MapSkipping(dut, blocks, BlockRange::Between(blocks.first, XsrStart() - 1)) == 0) return;
     FailForBadBlockCount(*this, dut);
 }
 
@@ -209,7 +208,7 @@ ServedPage BBMgr_STM_XSR::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
     const XLoaderHeader header{
         .named_block = Partition0Last(), .most_records = kXLoaderRecords, .ends_at_empty_record = true};
     return ServeFsmcPatched(*this, m_header_pages, image_page,
-                            [&](u32 dut, Bytes copy) { header.Patch(*this, m_blk_map, dut, blk, copy); });
+                            [&](u32 dut, Bytes copy) { header.Patch(*this, m_block_map, dut, blk, copy); });
 }
 
 }  // namespace
