@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <bit>
 #include <fstream>
+#include <iterator>
 #include <limits>
+
+#include "cli/job_text.h"
 
 namespace nandgang::cli {
 namespace {
@@ -246,26 +249,15 @@ sim::Job ReadJob(const Field& root, JobPaths paths) {
     return job;
 }
 
-// The parser recurses once for each part of a dotted key, and sets itself no limit.
-void RefuseDeepKeys(std::istream& file) {
-    constexpr int kMostDots = 1000;
-    u32 number = 1;
-    for (std::string line; std::getline(file, line); ++number) {
-        if (std::ranges::count(line, '.') > kMostDots)
-            throw InvalidJob("line " + to_string(number) + ": too many dots");
-    }
-    file.clear();
-    file.seekg(0);
-}
-
 toml::table Parse(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) throw InvalidJob(error ? error.message() : "is no file");
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file) throw InvalidJob("cannot be read");
-    RefuseDeepKeys(file);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    CheckJobText(text);
     try {
-        return toml::parse(file);
+        return toml::parse(text, path.string());
     } catch (const toml::parse_error& fault) {
         throw InvalidJob("line " + to_string(fault.source().begin.line) + ": " + std::string(fault.description()));
     }
