@@ -82,9 +82,11 @@ TEST_F(CommandTest, NamesWhereASocketFailedAndFinishesTheOthers) {
 }
 
 TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
-    EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n" + SmallDevice() + kSocket), 2);
+    EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n" + SmallDevice() + kSocket + "file = 'a.nand'\n"),
+              2);
     EXPECT_EQ(m_err, "error 553: Unsupported Bad block handling type ID=0x32 (BadBlockMgr, line 404)\n");
     EXPECT_THAT(m_out, EndsWith("socket 4: fail (error 553)\n"));
+    EXPECT_TRUE(AllFiles().empty()) << "a device that was never powered up is not saved";
 }
 
 TEST_F(CommandTest, PowersDownEvenWhenInitializeFails) {
