@@ -109,7 +109,9 @@ public:
             path = fs::weakly_canonical(path.parent_path() / fs::read_symlink(path), error);
         }
         if (error) field.Reject(field.Text() + ": " + error.message());
-        if (!fs::is_directory(path.parent_path(), error)) field.Reject(path.parent_path().string() + " is no folder");
+        const fs::path folder = path.parent_path();
+        if (!fs::exists(folder, error)) field.Reject("the folder " + folder.string() + " does not exist");
+        if (!fs::is_directory(folder, error)) field.Reject(folder.string() + " is no folder");
         if (fs::exists(path, error) && !fs::is_regular_file(path, error)) field.Reject(path.string() + " is no file");
         for (const auto& [other, key] : m_named) {
             if (path == other || fs::equivalent(path, other, error)) {

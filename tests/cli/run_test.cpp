@@ -209,7 +209,7 @@ TEST_F(CommandTest, RefusesAnInvalidJobInOneLineAndChangesNoFile) {
         {"image = 'image.bin'\nread_to = 'link.bin'\n" + sound, "read_to"},
         {"read_to = 'link.nand'\n" + sound, "socket[0].file"},
         {"read_to = 'job.toml'\n" + sound, "read_to"},
-        {"read_to = 'nowhere/back.bin'\n" + sound, "read_to"},
+        {"read_to = 'nowhere/back.bin'\n" + sound,
          "read_to: the folder " + (m_folder / "nowhere").string() + " does not exist"},
         {kSkip + kSocket + "[device]\nbus_bits = 12\n", "device.bus_bits"},
         {kSkip + kSocket + "[device]\nmain_bytes = 2000\n", "device.main_bytes"},
