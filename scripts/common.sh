@@ -64,16 +64,12 @@ configure() {
     grep -v -e '^Preset CMake variables:$' -e '^  [A-Z_]*=' -e '^-- ' -e '^$' <<<"$output" >&2 || true
 }
 
-# Builds targets of a preset that has been set up. With a log file, the build's output goes there, and a line says
-# so unless there is nothing to do.
-build_targets() {
+# Builds targets of a preset that has been set up, with the build's output in a log file. A line says so unless
+# there is nothing to do, and after a failure the end of the log follows.
+build_quietly() {
     local preset=$1 log=$2 folder=$root/build/$1
     shift 2
-    if [[ -z $log ]]; then
-        cmake --build "$folder" --parallel "$jobs" --target "$@"
-        return
-    fi
-    ! cmake --build "$folder" --target "$@" -- -n | grep -q '^ninja: no work to do' || return 0
+    if cmake --build "$folder" --target "$@" -- -n | grep -q '^ninja: no work to do'; then return 0; fi
     echo "Building $* in build/$preset (its output: ${log#"$root"/})" >&2
     cmake --build "$folder" --parallel "$jobs" --target "$@" >"$log" 2>&1 || {
         tail -n 30 "$log" >&2
