@@ -64,14 +64,13 @@ configure() {
     grep -v -e '^Preset CMake variables:$' -e '^  [A-Z_]*=' -e '^-- ' -e '^$' <<<"$output" >&2 || true
 }
 
-# Builds targets of a preset that has been set up, with the build's output in a log file. A line says so unless
-# there is nothing to do, and after a failure the end of the log follows.
+# Builds targets of a preset that has been set up, in a line of its own: the build's output goes to a log file, whose
+# end follows after a failure. Ninja cannot tell beforehand whether there is work, since CMake checks its globs first.
 build_quietly() {
-    local preset=$1 log=$2 folder=$root/build/$1
+    local preset=$1 log=$2
     shift 2
-    if cmake --build "$folder" --target "$@" -- -n | grep -q '^ninja: no work to do'; then return 0; fi
-    echo "Building $* in build/$preset (its output: ${log#"$root"/})" >&2
-    cmake --build "$folder" --parallel "$jobs" --target "$@" >"$log" 2>&1 || {
+    echo "Bringing $* in build/$preset up to date (the build's output: ${log#"$root"/})" >&2
+    cmake --build "$root/build/$preset" --parallel "$jobs" --target "$@" >"$log" 2>&1 || {
         tail -n 30 "$log" >&2
         die "the build failed; ${log#"$root"/} has all its output"
     }
