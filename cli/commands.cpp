@@ -39,12 +39,15 @@ ExitStatus RunJob(const sim::Job& job, bool debug, std::ostream& out, std::ostre
     programmer.GetHost().Script().on_event = [&out](std::string_view text) { out << sim::AsOneLine(text) << '\n'; };
     programmer.Insert(LoadChips(job));
 
-    const sim::Outcome outcome = programmer.RunJob();
+    // Power-up follows a sound Initialize, and before it the module has not touched the devices.
+    const bool powered_up = programmer.Initialize();
+    const sim::Outcome outcome = programmer.RunDevices();
+    programmer.Unload();
     if (outcome.error) err << sim::Describe(*outcome.error) << '\n';
     for (const sim::JobSocket& socket : job.sockets) {
         out << "socket " << socket.number << ": " << outcome.Verdict(socket.number) << '\n';
     }
-    SaveOutputs(job, programmer);
+    if (powered_up) SaveOutputs(job, programmer);
 
     if (outcome.error) return kExitError;
     return outcome.AllPassed() ? kExitPassed : kExitSocketFailed;

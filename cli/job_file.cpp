@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <bit>
 #include <fstream>
+#include <iterator>
 #include <limits>
+
+#include "cli/job_text.h"
 
 namespace nandgang::cli {
 namespace {
@@ -106,7 +109,9 @@ public:
             path = fs::weakly_canonical(path.parent_path() / fs::read_symlink(path), error);
         }
         if (error) field.Reject(field.Text() + ": " + error.message());
-        if (!fs::is_directory(path.parent_path(), error)) field.Reject(path.parent_path().string() + " is no folder");
+        const fs::path folder = path.parent_path();
+        if (!fs::exists(folder, error)) field.Reject("the folder " + folder.string() + " does not exist");
+        if (!fs::is_directory(folder, error)) field.Reject(folder.string() + " is no folder");
         if (fs::exists(path, error) && !fs::is_regular_file(path, error)) field.Reject(path.string() + " is no file");
         for (const auto& [other, key] : m_named) {
             if (path == other || fs::equivalent(path, other, error)) {
@@ -246,26 +251,15 @@ sim::Job ReadJob(const Field& root, JobPaths paths) {
     return job;
 }
 
-// The parser recurses once for each part of a dotted key, and sets itself no limit.
-void RefuseDeepKeys(std::istream& file) {
-    constexpr int kMostDots = 1000;
-    u32 number = 1;
-    for (std::string line; std::getline(file, line); ++number) {
-        if (std::ranges::count(line, '.') > kMostDots)
-            throw InvalidJob("line " + to_string(number) + ": too many dots");
-    }
-    file.clear();
-    file.seekg(0);
-}
-
 toml::table Parse(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) throw InvalidJob(error ? error.message() : "is no file");
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file) throw InvalidJob("cannot be read");
-    RefuseDeepKeys(file);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    CheckJobText(text);
     try {
-        return toml::parse(file);
+        return toml::parse(text, path.string());
     } catch (const toml::parse_error& fault) {
         throw InvalidJob("line " + to_string(fault.source().begin.line) + ": " + std::string(fault.description()));
     }

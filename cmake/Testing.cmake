@@ -5,7 +5,18 @@ if(CMAKE_CROSSCOMPILING)
     set(NANDGANG_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
     set(gtest ${NANDGANG_GOOGLETEST_SOURCE}/googletest)
     set(gmock ${NANDGANG_GOOGLETEST_SOURCE}/googlemock)
-    add_library(gmock STATIC ${gtest}/src/gtest-all.cc ${gmock}/src/gmock-all.cc)
+    # GoogleTest can stream its results to a socket, which no test here does, and a static link of glibc's name lookup
+    # warns for each program that it needs glibc's shared libraries at run time. This lookup finds nothing.
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/no_name_lookup.cpp CONTENT [[
+#include <netdb.h>
+extern "C" int getaddrinfo(const char*, const char*, const addrinfo*, addrinfo** found) {
+    *found = nullptr;
+    return EAI_FAIL;
+}
+extern "C" void freeaddrinfo(addrinfo*) {}
+]])
+    add_library(gmock STATIC ${gtest}/src/gtest-all.cc ${gmock}/src/gmock-all.cc
+                ${CMAKE_CURRENT_BINARY_DIR}/no_name_lookup.cpp)
     target_include_directories(gmock SYSTEM PUBLIC ${gtest}/include ${gmock}/include PRIVATE ${gtest} ${gmock})
     target_compile_options(gmock PRIVATE -w -O0)
     add_library(gmock_main STATIC ${gmock}/src/gmock_main.cc)

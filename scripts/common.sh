@@ -16,14 +16,15 @@ die() {
     exit 2
 }
 
-# Installs those of the packages that are missing. Without apt it can only say what is needed.
+# Installs those of the packages that are missing, as root or else with sudo, and says so in a line. What the package
+# manager prints goes to build/packages.log. Without apt it can only say what is needed.
 need_packages() {
     if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
         echo "There is no apt here. This needs the equivalents of these Debian packages: $*" >&2
         return
     fi
 
-    local package missing=() as_root=()
+    local package missing=() as_root=() log=$root/build/packages.log
     for package in "$@"; do
         [[ $(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null) == installed* ]] || missing+=("$package")
     done
@@ -33,9 +34,14 @@ need_packages() {
         command -v sudo >/dev/null || die "as root, run: apt-get install ${missing[*]}"
         as_root=(sudo)
     fi
-    echo "Installing ${missing[*]}" >&2
-    "${as_root[@]}" apt-get update -qq >&2 || echo "Going on with the package lists as they are" >&2
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+    mkdir -p "$root/build"
+    echo "Installing ${missing[*]} with ${as_root:+sudo }apt-get (its output: build/packages.log)" >&2
+    "${as_root[@]}" apt-get update >"$log" 2>&1 || echo "Going on with the package lists as they are" >&2
+    if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" \
+        >>"$log" 2>&1; then
+        tail -n 20 "$log" >&2
+        die "the packages could not be installed; build/packages.log has all that apt-get said"
+    fi
 }
 
 # Gets what a preset needs, and sets up build/PRESET unless that has been done.
@@ -46,7 +52,28 @@ configure() {
         mpc850) need_packages cmake ninja-build "${cross_packages[@]}" ;;
         *) die "unknown preset '$1': use release, sanitize, powerpc or mpc850" ;;
     esac
-    [[ -f $root/build/$1/build.ninja ]] || (cd "$root" && cmake --preset "$1" --log-level=WARNING)
+    [[ ! -f $root/build/$1/build.ninja ]] || return 0
+
+    echo "Setting up build/$1" >&2
+    local output
+    output=$(cd "$root" && cmake --preset "$1" --log-level=WARNING 2>&1) || {
+        echo "$output" >&2
+        die "CMake could not set up build/$1"
+    }
+    # Warnings, without the preset's variables and the lines of progress.
+    grep -v -e '^Preset CMake variables:$' -e '^  [A-Z_]*=' -e '^-- ' -e '^$' <<<"$output" >&2 || true
+}
+
+# Builds targets of a preset that has been set up, in a line of its own: the build's output goes to a log file, whose
+# end follows after a failure. Ninja cannot tell beforehand whether there is work, since CMake checks its globs first.
+build_quietly() {
+    local preset=$1 log=$2
+    shift 2
+    echo "Bringing $* in build/$preset up to date (the build's output: ${log#"$root"/})" >&2
+    cmake --build "$root/build/$preset" --parallel "$jobs" --target "$@" >"$log" 2>&1 || {
+        tail -n 30 "$log" >&2
+        die "the build failed; ${log#"$root"/} has all its output"
+    }
 }
 
 # The project's C++ files that match the find(1) tests given, each followed by a NUL.

@@ -3,6 +3,8 @@
 #include <csignal>
 
 #include "CommandTest.h"
+#include "cli/job_file.h"
+#include "support/non_ascii.h"
 
 namespace nandgang::test {
 namespace {
@@ -80,9 +82,11 @@ TEST_F(CommandTest, NamesWhereASocketFailedAndFinishesTheOthers) {
 }
 
 TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
-    EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n" + SmallDevice() + kSocket), 2);
+    EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n" + SmallDevice() + kSocket + "file = 'a.nand'\n"),
+              2);
     EXPECT_EQ(m_err, "error 553: Unsupported Bad block handling type ID=0x32 (BadBlockMgr, line 404)\n");
     EXPECT_THAT(m_out, EndsWith("socket 4: fail (error 553)\n"));
+    EXPECT_TRUE(AllFiles().empty()) << "a device that was never powered up is not saved";
 }
 
 TEST_F(CommandTest, PowersDownEvenWhenInitializeFails) {
@@ -110,6 +114,59 @@ TEST_F(CommandTest, LeavesEarlierFilesWholeWhenTheDiskIsFull) {
     EXPECT_EQ(status, 2);
     EXPECT_THAT(m_err, HasSubstr("a.nand: cannot be written"));
     EXPECT_TRUE(AllFiles() == before);
+}
+
+// Beside the ends of the ranges, the characters next to them and the three that the parser takes for white space.
+std::vector<char32_t> NonAsciiCharacters() {
+    std::vector<char32_t> characters(std::begin(kUnclassedRangeEnds), std::end(kUnclassedRangeEnds));
+    characters.insert(characters.end(), {0xA0, 0x49A, 0x2C5D, 0x3000, 0x3058, 0xFB25, 0xFEFF});
+    return characters;
+}
+
+TEST_F(CommandTest, RefusesNonAsciiOutsideStringsAndCommentsWithItsPlace) {
+    const std::string rest = kSkip + SmallDevice() + kSocket;
+    struct Place {
+        std::string before, after, where;
+    };
+    const Place places[] = {
+        {"\n", " = 1\n", "line 2, column 1"},
+        {"\xEF\xBB\xBFx = ", "\n", "line 1, column 5"},
+        {"x = [1,", "2]\n", "line 1, column 8"},
+        {"x = {a=1,", "}\n", "line 1, column 10"},
+        {"x = 1", "\n", "line 1, column 6"},
+        {"[a.", "]\n", "line 1, column 4"},
+        {"# \"é\nx = '\\\\'", "\n", "line 2, column 9"},
+        {"x = \"a\\\"\"", "\n", "line 1, column 10"},
+        {"x = \"\"\"a\"\"\"\"", "\n", "line 1, column 13"},
+        {"x = '''a''''", "\n", "line 1, column 13"},
+        {"x = \"\"\"\\\n", "\"\"\"\n", "line 2, column 1"},
+        {"x = \"\"\"é\\ \t\r\n\n  ", "b\"\"\"\n", "line 3, column 3"},
+        {"x = \"\"\"\\", "\"\"\"\n", "line 1, column 9"},
+    };
+    for (const char32_t code : NonAsciiCharacters()) {
+        for (const auto& [before, after, where] : places) {
+            SCOPED_TRACE(before + Utf8(code) + after);
+            EXPECT_EQ(RunJob(before + Utf8(code) + after + rest), 2);
+            EXPECT_THAT(m_err, StartsWith((m_folder / "job.toml: ").string() + where + ": "));
+            EXPECT_EQ(m_out, "");
+        }
+    }
+}
+
+TEST_F(CommandTest, ReadsNonAsciiInStringsCommentsAndAByteOrderMark) {
+    std::string all;
+    for (const char32_t code : NonAsciiCharacters()) all += Utf8(code);
+    Write("job.toml", "\xEF\xBB\xBF# " + all + " \"'\n" + kSkip + "basic = \"" + all + "\\\"" + all + "\"\n" +
+                          "literal = '" + all + "'\n" + "multi = \"\"\"\"" + all + "\\\n  x" + all + "\"\"\"\"\n" +
+                          "multi_literal = '''\n'" + all + "'''' # " + all + "\n\"" + all + "\" = '\\'\n" + kSocket);
+    const sim::Job job = cli::ReadJobFile(m_folder / "job.toml");
+    const sim::JobSettings expected{{sim::kSchemeSetting, 1U},
+                                    {"basic", all + "\"" + all},
+                                    {"literal", all},
+                                    {"multi", "\"" + all + "x" + all + "\""},
+                                    {"multi_literal", "'" + all + "'"},
+                                    {all, "\\"}};
+    EXPECT_TRUE(job.settings == expected);
 }
 
 TEST_F(CommandTest, RefusesAnInvalidJobInOneLineAndChangesNoFile) {
@@ -152,7 +209,8 @@ TEST_F(CommandTest, RefusesAnInvalidJobInOneLineAndChangesNoFile) {
         {"image = 'image.bin'\nread_to = 'link.bin'\n" + sound, "read_to"},
         {"read_to = 'link.nand'\n" + sound, "socket[0].file"},
         {"read_to = 'job.toml'\n" + sound, "read_to"},
-        {"read_to = 'nowhere/back.bin'\n" + sound, "read_to"},
+        {"read_to = 'nowhere/back.bin'\n" + sound,
+         "read_to: the folder " + (m_folder / "nowhere").string() + " does not exist"},
         {kSkip + kSocket + "[device]\nbus_bits = 12\n", "device.bus_bits"},
         {kSkip + kSocket + "[device]\nmain_bytes = 2000\n", "device.main_bytes"},
         {kSkip + kSocket + "[device]\nblocks = 65536\n", "device.blocks"},

@@ -1,6 +1,10 @@
 #include "hostile_cases.h"
 
+#include <array>
+#include <cstdio>
+
 #include "support/SchemeRig.h"
+#include "support/non_ascii.h"
 
 namespace nandgang::test {
 namespace {
@@ -64,6 +68,25 @@ void AddDevices(std::vector<HostileCase>& cases) {
 }
 
 }  // namespace
+
+std::vector<HostileText> HostileJobTexts(const std::string& text) {
+    std::vector<HostileText> texts;
+    for (const char32_t code : kUnclassedRangeEnds) {
+        const std::string character = Utf8(code);
+        std::array<char, 8> name{};
+        std::snprintf(name.data(), name.size(), "U+%04X", static_cast<unsigned>(code));
+        const std::string of = " " + std::string(name.data());
+
+        std::string in_list = "x = [1," + character + "2]\n" + text;
+        if (const std::size_t list = text.find("= ["); list != text.npos)
+            in_list.assign(text).insert(list + 3, character);
+        texts.push_back({"a key of" + of, character + " = 1\n" + text});
+        texts.push_back({"a list with" + of, in_list});
+        texts.push_back({"an inline table with" + of, "x = {a=1," + character + "}\n" + text});
+        texts.push_back({"a line-ending backslash before" + of, "x = \"\"\"\\\n" + character + "\"\"\"\n" + text});
+    }
+    return texts;
+}
 
 std::vector<HostileCase> HostileCases(const sim::Job& job, sim::Host& host_of_sound_run) {
     std::vector<HostileCase> cases;

@@ -13,8 +13,18 @@ struct HostileCase {
     std::optional<u32> failing_allocation;
 };
 
+struct HostileText {
+    std::string name;
+    std::string text;
+};
+
 // Each setting that the job gives or the module asked for absent or extreme; the image empty, zeros or noise;
 // every kind of device; and each of the module's requests for host memory refused.
 std::vector<HostileCase> HostileCases(const sim::Job& job, sim::Host& host_of_sound_run);
+
+// The job file's text with a non-ASCII character where the parser looks for white space: in a key, in a list, in an
+// inline table and after a line-ending backslash. Each is one at either end of a range of characters that the parser
+// cannot class, so that it reaches undefined behaviour unless the text is refused first.
+std::vector<HostileText> HostileJobTexts(const std::string& text);
 
 }  // namespace nandgang::test

@@ -2,6 +2,9 @@
 // allocation or misuse of a chip. By default a seeded share of the cases runs; scripts/hostile runs them all.
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "cli/job_file.h"
 #include "frame/LM_Phapi.h"
 #include "hostile_cases.h"
@@ -78,6 +81,30 @@ TEST_P(SpoiltExample, DoesNoHarm) {
     for (const HostileCase& hostile : cases) {
         EXPECT_EXIT(RunAndExit(job, hostile), testing::ExitedWithCode(EXIT_SUCCESS), "")
             << "with " << hostile.name << " (signal 14 is a hang)";
+    }
+}
+
+// Reading the job file must refuse the text, naming where the character is, before the parser can misread it.
+[[noreturn]] void ReadAndExit(const HostileText& hostile) {
+    const std::filesystem::path path = testing::TempDir() + "hostile-" + std::to_string(getpid()) + ".toml";
+    std::ofstream(path) << hostile.text;
+    std::string complaint;
+    try {
+        cli::ReadJobFile(path);
+    } catch (const cli::InvalidJob& error) {
+        complaint = error.what();
+    }
+    std::filesystem::remove(path);
+    std::fputs(complaint.c_str(), stderr);
+    std::exit(complaint.find(", column ") != complaint.npos ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+TEST_P(SpoiltExample, RefusesItsJobFileWithNonAsciiText) {
+    std::ifstream file(GetParam().path);
+    std::vector<HostileText> texts = HostileJobTexts({std::istreambuf_iterator<char>(file), {}});
+    if (!IsExhaustive()) texts = Dice(GetParam()).Pick(texts, kShare);
+    for (const HostileText& hostile : texts) {
+        EXPECT_EXIT(ReadAndExit(hostile), testing::ExitedWithCode(EXIT_SUCCESS), "") << "with " << hostile.name;
     }
 }
 

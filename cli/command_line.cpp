@@ -1,0 +1,34 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+namespace nandgang::cli {
+
+ExitStatus RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app("Programs simulated NAND devices, four at a time.", "nandgang");
+    app.require_subcommand(1);
+    app.footer("The job file's keys are in docs/job-file.md, and examples/ has a job for every scheme.");
+    std::string job_file;
+    bool debug = false;
+    CLI::App* run = app.add_subcommand("run", "Run a job");
+    run->add_option("job", job_file, "The job file")->required()->type_name("JOB.toml");
+    run->add_flag("--debug", debug, "Also print the debug channel, on standard error");
+    app.add_subcommand("schemes", "List the bad-block schemes by id and name");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // What comes first and is no subcommand is taken for an extra argument.
+        const std::vector<std::string> extras = app.remaining();
+        if (app.get_subcommands().empty() && !extras.empty() && !extras.front().starts_with('-')) {
+            err << "nandgang: unknown subcommand '" << extras.front() << "': use run or schemes\n"
+                << "Run with --help for more information.\n";
+            return kExitError;
+        }
+        return app.exit(error, out, err) == 0 ? kExitPassed : kExitError;
+    }
+    return run->parsed() ? RunJobFile(job_file, debug, out, err) : ListSchemes(out);
+}
+
+}  // namespace nandgang::cli
