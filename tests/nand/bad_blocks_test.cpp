@@ -309,7 +309,7 @@ TEST(ZeroFill, CoversTheMarkPagesOfBadBlocksOnTheirOwnDeviceAndDie) {
     for (const sim::Geometry& geometry : {kTinyDevice, kTinySmallPage}) {
         NandRig rig(Path::Cycles, geometry);
         rig.TwoDies().Set("Fill00 to Initial BB", 1).Set("BB: mark position", 2);
-        for (const u32 dut : {0, 3}) rig.Chip(dut).SetByte(6, 1, geometry.main_bytes + 2, 0x7F);
+        for (const u32 dut : {0, 3}) rig.Chip(dut).MarkFactoryBad(6, 1, geometry.main_bytes + 2, 0x7F);
         ASSERT_TRUE(rig.Run({}));
         for (const u32 dut : {0, 3}) {
             EXPECT_THAT(rig.Chip(dut).WrittenPages(), ElementsAre(sim::PageAddress{6, 0}, sim::PageAddress{6, 1}));

@@ -183,7 +183,7 @@ TEST(MixedStyle, SixteenBitsExchangeTheWholeMapPage) {
 
 TEST(MixedStyle, TheHighestMapBlockIsWrittenFirst) {
     SchemeRig rig(156, WithMapPartition(2048));
-    rig.Socket(4).Chip(4).Inject({.block = 1});
+    rig.Socket(4).Chip(4).Inject({.effect = sim::Fault::Effect::StaysBusy, .block = 1});
     EXPECT_FALSE(rig.Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(2047));
 }
