@@ -216,8 +216,8 @@ TEST_P(ChipFaults, ASocketThatSitsOutAPageStillAnswersForThePageBefore) {
 
     EXPECT_THAT(rig.Verdicts(), ElementsAre("pass", "program 1/3", "verify 0/1",
                                             GetParam() == Path::Engine ? "verify 2/5" : "verify 2/4"));
-    EXPECT_EQ(rig.Page(3, 3, 6), rig.ImagePage(3, 6));
-    EXPECT_EQ(rig.Page(3, 3, 7), rig.Filled(0xFF));
+    EXPECT_THAT(rig.Page(3, 3, 6), SamePage(rig.ImagePage(3, 6)));
+    EXPECT_THAT(rig.Page(3, 3, 7), SamePage(rig.Filled(0xFF)));
     EXPECT_EQ(rig.Page(0, 3, 7)[TaggingScheme::kTagOffset], 0);
     // Socket 3 sat out five pages before it failed.
     EXPECT_THAT(rig.Host().Log().calls, Contains("SocketStateSet 1 3").Times(5));
@@ -230,8 +230,8 @@ TEST_P(ChipFaults, ASocketWhoseBlockIsOnAnotherDieStaysOffAfterAPageThatOthersSi
     ASSERT_TRUE(rig.Run());
     EXPECT_THAT(rig.WrittenBlocks(0), ElementsAre(2));
     EXPECT_THAT(rig.WrittenBlocks(3), ElementsAre(1, 3));
-    EXPECT_EQ(rig.Page(1, 2, 6), rig.ImagePage(2, 6));
-    EXPECT_EQ(rig.Page(3, 3, 6), rig.ImagePage(2, 6));
+    EXPECT_THAT(rig.Page(1, 2, 6), SamePage(rig.ImagePage(2, 6)));
+    EXPECT_THAT(rig.Page(3, 3, 6), SamePage(rig.ImagePage(2, 6)));
 }
 
 TEST_P(ChipFaults, AStopForASharedPageSurvivesThePerSocketPageAfterIt) {
