@@ -11,16 +11,36 @@ namespace {
 
 constexpr std::size_t kMisuseLinesKept = 16;
 
+struct JunkSeed {
+    u64 seed = 0;
+    u64 chips_made = 0;
+};
+JunkSeed
+    junk_seed;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the simulator's only setting of its kind
+
+// SplitMix64: small, fast, and the same on every build.
+u64 Mix(u64& state) {
+    u64 z = state += 0x9E3779B97F4A7C15;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+    return z ^ (z >> 31);
+}
+
 bool SameBytes(ConstBytes data, ConstBytes page) {
     return data.empty() || std::memcmp(data.data(), page.data(), data.size()) == 0;
 }
 
 }  // namespace
 
+void SeedJunk(u64 seed) {
+    junk_seed = {seed, 0};
+}
+
 NandChip::NandChip(ChipSpec model)
     : m_model(std::move(model)),
       m_erased_page(m_model.geometry.PageBytes(), kErasedByte),
-      m_blocks(m_model.geometry.blocks) {
+      m_blocks(m_model.geometry.blocks),
+      m_junk_state(junk_seed.seed ^ (junk_seed.chips_made++ << 32U)) {
     if (m_model.dies.empty()) m_model.dies.push_back({m_model.device_id, PIN_CE, 0, m_model.geometry.blocks - 1});
     for (const DieSpec& die : m_model.dies) m_dies.emplace_back(*this, die);
 }
@@ -50,6 +70,12 @@ void NandChip::MarkFactoryBad(u32 block) {
     const std::vector<u8> zeros(m_erased_page.size());
     SetPage(block, 0, zeros);
     SetPage(block, 1, zeros);
+    m_blocks[block].factory_bad = true;
+}
+
+void NandChip::MarkFactoryBad(u32 block, u32 page, u32 offset, u8 mark) {
+    SetByte(block, page, offset, mark);
+    m_blocks.at(block).factory_bad = true;
 }
 
 std::vector<PageAddress> NandChip::WrittenPages() const {
@@ -102,12 +128,18 @@ std::optional<Fault::Effect> NandChip::Strike(Fault::On on, PageAddress at) {
 }
 
 std::optional<Fault::Effect> NandChip::Program(PageAddress at, ConstBytes data) {
-    ++m_blocks[at.block].programs;
-    if (const auto effect = Strike(Fault::On::Program, at)) return effect;
-
+    Block& block = m_blocks[at.block];
+    ++block.programs;
     StoredPage& stored = Stored(at.block, at.page);
-    if (stored.programmed && !SameBytes(data, View(stored))) m_overwrites.push_back(at);
-    stored.programmed = true;
+    CheckProgramRules(at, stored);
+    const bool programmed_before = stored.programs++ != 0;
+    block.top_page = std::max(block.top_page.value_or(0), at.page);
+
+    if (const auto effect = Strike(Fault::On::Program, at)) {
+        if (effect == Fault::Effect::Fails) FillWithJunk(stored);
+        return effect;
+    }
+    if (programmed_before && !SameBytes(data, View(stored))) m_overwrites.push_back(at);
     ClearBits(stored, data);
     for (const WeakBits& weak : m_weak_bits) {
         if (weak.at == at) SetByte(at.block, at.page, weak.offset, data[weak.offset] ^ weak.bits);
@@ -115,11 +147,53 @@ std::optional<Fault::Effect> NandChip::Program(PageAddress at, ConstBytes data) 
     return std::nullopt;
 }
 
+// The program rules start afresh after any erase that the algorithm was not told had failed, and after one that it
+// was told had failed too: the block is then bad, and what is programmed into it is the algorithm's own affair.
 std::optional<Fault::Effect> NandChip::Erase(u32 block) {
-    ++m_blocks[block].erases;
+    Block& erased = m_blocks[block];
+    ++erased.erases;
+    erased.top_page.reset();
     const auto effect = Strike(Fault::On::Erase, {block, 0});
-    if (!effect) m_blocks[block].pages = std::vector<StoredPage>();
+    if (effect == Fault::Effect::DoesNothing || effect == Fault::Effect::StaysBusy) {
+        for (StoredPage& stored : erased.pages) stored.programs = 0;
+    } else if (effect == Fault::Effect::Fails) {
+        for (u32 page = 0; page < m_model.geometry.pages_per_block; ++page) {
+            StoredPage& stored = Stored(block, page);
+            stored.programs = 0;
+            FillWithJunk(stored);
+        }
+    } else {
+        erased.pages = std::vector<StoredPage>();
+    }
     return effect;
+}
+
+// Programs of a factory-bad block are exempt: the algorithm rightly writes marks and zero fills there, into pages that
+// already hold the maker's mark and in whatever order its mark pages come.
+void NandChip::CheckProgramRules(PageAddress at, const StoredPage& stored) {
+    const Block& block = m_blocks[at.block];
+    if (block.factory_bad) return;
+    if (block.top_page && *block.top_page > at.page) {
+        RecordMisuse("a program of block %u, page %u after its page %u", at.block, at.page, *block.top_page);
+    }
+    if (stored.programs == m_model.partial_programs) {
+        RecordMisuse("a program of block %u, page %u beyond the %u that a page takes between erases", at.block, at.page,
+                     m_model.partial_programs);
+    }
+}
+
+u64 NandChip::NextJunk() {
+    return Mix(m_junk_state);
+}
+
+void NandChip::FillWithJunk(StoredPage& stored) {
+    std::vector<u8> junk(m_erased_page.size());
+    for (u8& byte : junk) byte = static_cast<u8>(NextJunk());
+    Assign(stored, junk);
+}
+
+void NandChip::FlipABitOfEachByte(Bytes data) {
+    for (u8& byte : data) byte ^= static_cast<u8>(1U << (NextJunk() % 8));
 }
 
 void NandChip::CheckPlace(u32 block, u32 page) const {

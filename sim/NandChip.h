@@ -43,6 +43,9 @@ struct ChipSpec {
     std::vector<DieSpec> dies;          // empty: a single die on PIN_CE that answers with `device_id`
     bool dies_count_from_zero = false;  // rows count from each die's first block, not from the device's
     std::vector<u8> otp_entry;          // the commands that lead into the OTP area; empty: there is none
+    // Programs that one page takes between erases. The device file does not give it; 4 is what data sheets of 2 Gbit
+    // SLC chips with 2 KiB pages commonly allow.
+    u32 partial_programs = 4;
 };
 
 // A page of the array. Blocks are numbered across all dies.
@@ -53,11 +56,15 @@ struct PageAddress {
     auto operator<=>(const PageAddress&) const = default;  // NOLINT(modernize-use-nullptr): a false alarm
 };
 
+// The junk that failed programs and erases leave follows from this seed, and from the order in which chips are
+// made after it. Each test seeds it from its name.
+void SeedJunk(u64 seed);
+
 struct Fault {
     enum class On { Read, Program, Erase };
     enum class Effect {
-        Fails,        // changes nothing and sets the status's fail bit
-        DoesNothing,  // changes nothing and reports success
+        Fails,        // a program or erase leaves junk and sets the status's fail bit; a read gives flipped bits
+        DoesNothing,  // changes nothing and reports success; a read gives what the page register held before
         StaysBusy,    // until the next reset
     };
 
@@ -83,8 +90,9 @@ public:
     bool IsPageErased(u32 block, u32 page) const;
     void SetPage(u32 block, u32 page, ConstBytes data);  // what `data` does not cover is erased
     void SetByte(u32 block, u32 page, u32 offset, u8 value);
-    void MarkFactoryBad(u32 block);                 // pages 0 and 1 hold 0x00 throughout
-    std::vector<PageAddress> WrittenPages() const;  // all that are not erased, in order
+    void MarkFactoryBad(u32 block);                                 // pages 0 and 1 hold 0x00 throughout
+    void MarkFactoryBad(u32 block, u32 page, u32 offset, u8 mark);  // a mark of one byte in an otherwise erased block
+    std::vector<PageAddress> WrittenPages() const;                  // all that are not erased, in order
     u64 WrittenBytes() const { return u64{WrittenPages().size()} * m_model.geometry.PageBytes(); }
     ConstBytes OtpPage(u32 block, u32 page) const;
     void SetOtpPage(u32 block, u32 page, ConstBytes data);
@@ -96,7 +104,9 @@ public:
     // From now on no die gets ready again, not even by a reset.
     void Hang();
 
-    // What no algorithm may do to a chip, a line each. Only the first few are kept.
+    // What no algorithm may do to a chip, a line each. Only the first few are kept. Besides what the bus and the
+    // command set forbid, these are: a program of a page below one that was programmed since the block's erase, and
+    // more programs of one page between erases than `partial_programs`.
     const std::vector<std::string>& Misuse() const { return m_misuse; }
     [[gnu::format(printf, 2, 3)]] void RecordMisuse(const char* format, ...);
 
@@ -111,10 +121,12 @@ private:
 
     struct StoredPage {
         std::unique_ptr<u8[]> bytes;  // null while the page is erased
-        bool programmed = false;
+        u32 programs = 0;             // since the block's erase
     };
     struct Block {
         std::vector<StoredPage> pages;  // empty while the block is erased
+        std::optional<u32> top_page;    // the highest page programmed since the erase
+        bool factory_bad = false;
         u32 programs = 0;
         u32 erases = 0;
     };
@@ -130,6 +142,10 @@ private:
     std::optional<Fault::Effect> Erase(u32 block);
     void ProgramOtp(PageAddress at, ConstBytes data) { ClearBits(m_otp[at], data); }
 
+    void CheckProgramRules(PageAddress at, const StoredPage& stored);
+    u64 NextJunk();
+    void FillWithJunk(StoredPage& stored);
+    void FlipABitOfEachByte(Bytes data);
     void CheckPlace(u32 block, u32 page) const;
     StoredPage& Stored(u32 block, u32 page);
     ConstBytes View(const StoredPage& stored) const;
@@ -145,6 +161,7 @@ private:
     std::vector<WeakBits> m_weak_bits;
     std::vector<std::string> m_misuse;
     std::vector<PageAddress> m_overwrites;
+    u64 m_junk_state;
 };
 
 }  // namespace nandgang::sim

@@ -1,5 +1,6 @@
 #include "sim/NandDie.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sim/NandChip.h"
@@ -17,7 +18,7 @@ NandDie::NandDie(NandChip& chip, const DieSpec& model)
     : m_chip(&chip),
       m_model(model),
       m_word_bytes(chip.Model().geometry.WordBytes()),
-      m_input(chip.Model().geometry.PageBytes()) {}
+      m_register(chip.Model().geometry.PageBytes(), kErasedByte) {}
 
 void NandDie::WriteCommand(u8 command) {
     if (command == kReset) return Reset();
@@ -36,7 +37,7 @@ void NandDie::WriteCommand(u8 command) {
             m_spare_pointer = command == kReadSpare;
             m_phase = Phase::PageOutput;
             return;
-        case kProgram: std::memset(m_input.data(), kErasedByte, m_input.size()); return BeginSetup(Phase::ProgramSetup);
+        case kProgram: std::ranges::fill(m_register, kErasedByte); return BeginSetup(Phase::ProgramSetup);
         case kErase: return BeginSetup(Phase::EraseSetup);
         case kReadId: return BeginSetup(Phase::IdSetup);
         case kReadConfirm: return ConfirmRead();
@@ -83,8 +84,8 @@ void NandDie::WriteData(ConstBytes data) {
     }
     const std::size_t offset = ColumnOffset() + m_transferred;
     if (m_address_count != AddressCycles()) return m_chip->RecordMisuse("data before the address is complete");
-    if (offset + data.size() > m_input.size()) return m_chip->RecordMisuse("data past the page's end");
-    std::memcpy(m_input.data() + offset, data.data(), data.size());
+    if (offset + data.size() > m_register.size()) return m_chip->RecordMisuse("data past the page's end");
+    std::memcpy(m_register.data() + offset, data.data(), data.size());
     m_transferred += static_cast<u32>(data.size());
 }
 
@@ -154,19 +155,24 @@ void NandDie::StartRead() {
     PageAddress at;
     if (!Locate(Phase::ReadSetup, "a read", at)) return;
     m_phase = Phase::PageOutput;
-    m_stuck = !m_in_otp && m_chip->Strike(Fault::On::Read, at) == Fault::Effect::StaysBusy;
+    const auto effect = m_in_otp ? std::nullopt : m_chip->Strike(Fault::On::Read, at);
+    m_stuck = effect == Fault::Effect::StaysBusy;
+    if (effect != Fault::Effect::DoesNothing) {
+        const ConstBytes page = m_in_otp ? m_chip->OtpPage(at.block, at.page) : m_chip->Page(at.block, at.page);
+        std::ranges::copy(page, m_register.begin());
+    }
+    if (effect == Fault::Effect::Fails) m_chip->FlipABitOfEachByte(m_register);
 
-    const ConstBytes page = m_in_otp ? m_chip->OtpPage(at.block, at.page) : m_chip->Page(at.block, at.page);
     const std::size_t offset = ColumnOffset();
-    if (offset >= page.size()) return m_chip->RecordMisuse("a read from column %u, beyond the page", m_column);
-    m_output = page.subspan(offset);
+    if (offset >= m_register.size()) return m_chip->RecordMisuse("a read from column %u, beyond the page", m_column);
+    m_output = ConstBytes(m_register).subspan(offset);
 }
 
 void NandDie::StartProgram() {
     PageAddress at;
     if (!Locate(Phase::ProgramSetup, "a program", at) || m_write_protected) return;
-    if (m_in_otp) return m_chip->ProgramOtp(at, m_input);
-    const auto effect = m_chip->Program(at, m_input);
+    if (m_in_otp) return m_chip->ProgramOtp(at, m_register);
+    const auto effect = m_chip->Program(at, m_register);
     m_failed = effect == Fault::Effect::Fails;
     m_stuck = effect == Fault::Effect::StaysBusy;
 }

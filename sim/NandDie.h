@@ -97,9 +97,9 @@ private:
     u32 m_row = 0;
     bool m_spare_pointer = false;
 
-    ConstBytes m_output;      // the rest of the page that was read last
-    std::vector<u8> m_input;  // the page register of a program
-    u32 m_transferred = 0;    // bytes of page data taken, or ID words given
+    std::vector<u8> m_register;  // the page register: what a read fills and a program empties
+    ConstBytes m_output;         // the rest of the page register, for the coming read cycles
+    u32 m_transferred = 0;       // bytes of page data taken, or ID words given
 
     u32 m_polls_left = 0;
     bool m_stuck = false;

@@ -8,6 +8,7 @@
 #include "sim/Board.h"
 #include "sim/Host.h"
 #include "sim/Os.h"
+#include "support/SamePage.h"
 
 namespace nandgang::test {
 

@@ -1,6 +1,9 @@
 // The simulated chip and bus, on which every other test's verdict rests.
 #include "Rig.h"
 
+#include <bit>
+#include <set>
+
 namespace nandgang::test {
 namespace {
 
@@ -9,6 +12,12 @@ using sim::PageAddress;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
+
+// Random bytes take most of the 256 values; anything that a program or an erase leaves, a few at most.
+bool IsJunk(ConstBytes page) {
+    constexpr std::size_t kMostValues = 200;
+    return std::set<u8>(page.begin(), page.end()).size() > kMostValues;
+}
 
 struct StartedRig : Rig {
     explicit StartedRig(const sim::ChipSpec& chip = LargePageChip()) : Rig({.chip = chip, .fpga = sim::kStandardFpga}) {
@@ -80,9 +89,14 @@ TEST(Chip, FaultsShowInTheStatusOrNotAtAll) {
         const auto attempt = [&] { return erase ? rig.Erase(1) : rig.Program(Rig::OnAll(rig.Row(1, 2)), Page{0}); };
 
         EXPECT_EQ(attempt(), 0b0101);
-        for (u32 dut : {0, 1, 2}) EXPECT_EQ(rig.Chip(dut).WrittenPages().size(), 2U);
+        // What failed holds junk: the page programmed, or every page of the block erased.
+        EXPECT_EQ(rig.Chip(0).WrittenPages().size(), erase ? 64U : 3U);
+        EXPECT_TRUE(IsJunk(rig.Chip(0).Page(1, erase ? 0 : 2)));
+        for (u32 dut : {1, 2}) EXPECT_EQ(rig.Chip(dut).WrittenPages().size(), 2U);
         EXPECT_EQ(rig.Chip(3).WrittenPages().size(), erase ? 0U : 3U);
         EXPECT_EQ(attempt(), 0b1101);
+        EXPECT_EQ(rig.Chip(3).WrittenPages().size(), erase ? 64U : 3U);
+        EXPECT_TRUE(IsJunk(rig.Chip(3).Page(1, 2)));
 
         rig.Chip(1).Hang();
         EXPECT_EQ(rig.Reset(), 0b0010);
@@ -180,6 +194,45 @@ TEST(Chip, AcceptsWhatTheAlgorithmRightlyDoes) {
     EXPECT_EQ(rig.driver->DataCompareBuff8(data), 0);
 }
 
+TEST(Chip, TakesPagesInOrderAndAFewProgramsOfEachBetweenErases) {
+    StartedRig rig;
+    const auto program = [&](u32 block, u32 page) { return rig.Program(Rig::OnAll(rig.Row(block, page)), Page{0}); };
+    for (const u32 page : {0, 0, 2, 2, 2, 2, 63}) EXPECT_EQ(program(3, page), 0);
+    EXPECT_EQ(rig.Erase(3), 0);
+    for (const u32 page : {1, 1, 1, 1}) EXPECT_EQ(program(3, page), 0);
+
+    // Into a factory-bad block the algorithm writes marks and fills as it must.
+    for (u32 dut : kDuts) {
+        rig.Chip(dut).MarkFactoryBad(5);
+        rig.Chip(dut).MarkFactoryBad(6, 63, 2048, 0x00);
+    }
+    for (const u32 block : {5, 6}) {
+        for (const u32 page : {63, 1, 0, 1, 0, 1, 0, 1}) program(block, page);
+    }
+    EXPECT_THAT(rig.TakeMisuse(), IsEmpty());
+}
+
+TEST(Chip, AFailingReadFlipsBitsAndASilentOneGivesThePageRegister) {
+    StartedRig rig;
+    rig.Chip(0).Inject({Fault::On::Read, Fault::Effect::Fails, 4, 1});
+    rig.Chip(1).Inject({Fault::On::Read, Fault::Effect::DoesNothing, 4, 1});
+    const Page first = rig.Pattern(0);
+    const Page second = rig.Pattern(1);
+    rig.Program(Rig::OnAll(rig.Row(4, 0)), first);
+    rig.Program(Rig::OnAll(rig.Row(4, 1)), second);
+
+    EXPECT_EQ(rig.Compare(Rig::OnAll(rig.Row(4, 0)), first), 0);
+    EXPECT_EQ(rig.Compare(Rig::OnAll(rig.Row(4, 1)), second), 0b0011);
+    EXPECT_EQ(rig.Compare(Rig::OnAll(rig.Row(4, 0)), first), 0);
+    EXPECT_EQ(rig.Compare(Rig::OnAll(rig.Row(4, 1)), first), 0b1101);
+
+    // One bit of each byte is wrong.
+    rig.BeginRead(Rig::OnAll(rig.Row(4, 1)));
+    for (const u8 expected : std::span(second).first(16)) {
+        EXPECT_EQ(std::popcount(static_cast<u8>(rig.driver->ReadSingle() ^ expected)), 1);
+    }
+}
+
 TEST(Chip, RecordsMisuse) {
     using Step = void (*)(StartedRig&);
     const std::pair<const char*, Step> cases[] = {
@@ -203,6 +256,15 @@ TEST(Chip, RecordsMisuse) {
          [](StartedRig& rig) {
              rig.Commands({Cmd::kReset});
              rig.driver->ReadGang();
+         }},
+        {"a program of block 3, page 2 after its page 5",
+         [](StartedRig& rig) {
+             rig.Program(Rig::OnAll(rig.Row(3, 5)), Page{0});
+             rig.Program(Rig::OnAll(rig.Row(3, 2)), Page{0});
+         }},
+        {"a program of block 3, page 6 beyond the 4 that a page takes between erases",
+         [](StartedRig& rig) {
+             for (int program = 0; program < 5; ++program) rig.Program(Rig::OnAll(rig.Row(3, 6)), Page{0});
          }},
     };
     for (const auto& [text, step] : cases) {

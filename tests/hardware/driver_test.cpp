@@ -119,7 +119,7 @@ TEST(Driver, ProgramsAndComparesAPageOnFourSockets) {
             EXPECT_EQ(rig.Program(rows, data), 0);
             for (u32 dut : kDuts) {
                 EXPECT_THAT(rig.Chip(dut).WrittenPages(), ElementsAre(sim::PageAddress{blocks[dut], 3}));
-                EXPECT_EQ(Copy(rig.Chip(dut).Page(blocks[dut], 3)), data);
+                EXPECT_THAT(Copy(rig.Chip(dut).Page(blocks[dut], 3)), SamePage(data));
             }
             EXPECT_EQ(rig.Compare(rows, data), 0);
             EXPECT_EQ(rig.Compare(rows, rig.Pattern(2)), 0xF);
@@ -137,7 +137,7 @@ TEST(Driver, MovesBuffersOfAnyLengthAndAlignment) {
     for (u32 length = 1; length < 10; ++length) {
         Page data = Copy(ConstBytes(pattern).subspan(1, length));
         rig.Program(Rig::OnAll(length), ConstBytes(pattern).subspan(1, length));
-        EXPECT_EQ(Copy(rig.Chip(0).Page(0, length).first(length)), data);
+        EXPECT_THAT(Copy(rig.Chip(0).Page(0, length).first(length)), SamePage(data));
         EXPECT_TRUE(IsErased(rig.Chip(0).Page(0, length).subspan(length)));
         EXPECT_EQ(rig.Compare(Rig::OnAll(length), data), 0);
         data.back() ^= 1;

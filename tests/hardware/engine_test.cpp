@@ -63,7 +63,7 @@ TEST(Engine, ProgramsAndComparesFromBothBuffersInTurn) {
         EXPECT_EQ(driver.SM_ProgData_GetResult(), 0U);
 
         for (u32 page = 0; page < 3; ++page) {
-            for (u32 dut : kDuts) EXPECT_EQ(Copy(rig.Chip(dut).Page(blocks[dut], page)), rig.Pattern(page));
+            for (u32 dut : kDuts) EXPECT_THAT(Copy(rig.Chip(dut).Page(blocks[dut], page)), SamePage(rig.Pattern(page)));
             load(page, page == 2 ? 9 : page);
             EXPECT_EQ(driver.SM_VerData_GetResult(), 0U);
             driver.SM_DataCompareBuff8(rig.PageWords(), page % 2 != 0, page != 1);
@@ -105,7 +105,7 @@ TEST_F(EngineTest, ABufferReusedTooEarlyShows) {
     driver.SM_DataWriteBuff8(rig.PageWords(), false);
     driver.CopyData2BRAM(rig.Pattern(2), false);
     driver.SM_ProgData_GetResult();
-    EXPECT_EQ(Copy(rig.Chip(0).Page(0, 0)), rig.Pattern(2));
+    EXPECT_THAT(Copy(rig.Chip(0).Page(0, 0)), SamePage(rig.Pattern(2)));
 }
 
 TEST_F(EngineTest, ATransferRunsOnTheSocketsOfItsStart) {

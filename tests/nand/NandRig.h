@@ -8,6 +8,7 @@
 #include "bbm/pages.h"
 #include "bbm/registry.h"
 #include "sim/Programmer.h"
+#include "support/SamePage.h"
 
 namespace nandgang::test {
 

@@ -309,12 +309,12 @@ TEST(ZeroFill, CoversTheMarkPagesOfBadBlocksOnTheirOwnDeviceAndDie) {
     for (const sim::Geometry& geometry : {kTinyDevice, kTinySmallPage}) {
         NandRig rig(Path::Cycles, geometry);
         rig.TwoDies().Set("Fill00 to Initial BB", 1).Set("BB: mark position", 2);
-        for (const u32 dut : {0, 3}) rig.Chip(dut).SetByte(6, 1, geometry.main_bytes + 2, 0x7F);
+        for (const u32 dut : {0, 3}) rig.Chip(dut).MarkFactoryBad(6, 1, geometry.main_bytes + 2, 0x7F);
         ASSERT_TRUE(rig.Run({}));
         for (const u32 dut : {0, 3}) {
             EXPECT_THAT(rig.Chip(dut).WrittenPages(), ElementsAre(sim::PageAddress{6, 0}, sim::PageAddress{6, 1}));
-            EXPECT_EQ(rig.Page(dut, 6, 0), rig.Filled(0x00));
-            EXPECT_EQ(rig.Page(dut, 6, 1), rig.Filled(0x00));
+            EXPECT_THAT(rig.Page(dut, 6, 0), SamePage(rig.Filled(0x00)));
+            EXPECT_THAT(rig.Page(dut, 6, 1), SamePage(rig.Filled(0x00)));
         }
         EXPECT_THAT(rig.WrittenBlocks(1), IsEmpty());
     }
@@ -345,7 +345,7 @@ TEST(NewBadBlocks, AreSkippedAndMarkedWhereTheyHaveNoMarkYet) {
 
     Buffer mark = rig.Filled(0xFF);
     mark[1024] = 0x0F;
-    for (u32 page = 0; page < 3; ++page) EXPECT_EQ(rig.Page(1, 2, page), mark);
+    for (u32 page = 0; page < 3; ++page) EXPECT_THAT(rig.Page(1, 2, page), SamePage(mark));
     EXPECT_EQ(rig.Chip(1).ProgramCount(2), 3U);
     EXPECT_EQ(rig.Chip(2).ProgramCount(2), 0U);
     EXPECT_TRUE(rig.Holds(0, 2, 2) && rig.Holds(1, 3, 2) && rig.Holds(2, 3, 2));
@@ -439,8 +439,8 @@ TEST(Fill, ZeroesTwoPagesOfEachBadBlockAndLeavesTheOtherDevicesAlone) {
         rig.Chip(2).Inject({Fault::On::Program, Fault::Effect::Fails, 10, 1});
         ASSERT_TRUE(rig.Run({Operation::Program}));
 
-        EXPECT_EQ(rig.Page(1, 9, 0), rig.Filled(0x00));
-        EXPECT_EQ(rig.Page(1, 9, 1), rig.Filled(0x00));
+        EXPECT_THAT(rig.Page(1, 9, 0), SamePage(rig.Filled(0x00)));
+        EXPECT_THAT(rig.Page(1, 9, 1), SamePage(rig.Filled(0x00)));
         EXPECT_EQ(rig.Chip(1).ProgramCount(9), 2U);
         EXPECT_EQ(rig.Chip(1).IsPageErased(9, 4), by_scheme);
         EXPECT_EQ(rig.Page(0, 9, 4)[0], 0x11);
@@ -467,7 +467,7 @@ TEST(SpareMarks, GoIntoEveryPageOfABadBlockUnderScheme88) {
 
         Buffer mark = rig.Filled(0xFF);
         for (u32 at = 5; at < spare_bytes; at += 16) mark[2048 + at] = 0x00;
-        for (u32 page = 1; page < 8; ++page) EXPECT_EQ(rig.Page(1, 9, page), mark);
+        for (u32 page = 1; page < 8; ++page) EXPECT_THAT(rig.Page(1, 9, page), SamePage(mark));
         EXPECT_TRUE(rig.Chip(0).IsPageErased(9, 1));
     }
     EXPECT_TRUE(NandRig().Use<Recorder>(88).EndsInError(552, "MarkBadBlock() can only run with large page device!"));

@@ -21,6 +21,13 @@ void Inject(sim::NandChip& chip, sim::PageAddress at) {
     chip.Inject({kOn, kEffect, at.block, at.page});
 }
 
+// The power-up reads each block's mark pages, 0 and 1, once; a fault that shows there is for ThatShowAtPowerUp.
+template <Fault::Effect kEffect>
+void InjectAfterScan(sim::NandChip& chip, sim::PageAddress at) {
+    constexpr u32 kMarkPages = 2;
+    chip.Inject({Fault::On::Read, kEffect, at.block, at.page, at.page < kMarkPages ? 1U : 0U});
+}
+
 template <u8 kBits>
 void Flip(sim::NandChip& chip, sim::PageAddress at) {
     chip.FlipBits(at.block, at.page, 20, 0x01);
@@ -36,6 +43,8 @@ const ChipFault kFaults[] = {
     {"erase stays busy", Inject<Fault::On::Erase, StaysBusy>, Op::ERASE, Operation::Erase, ALG_ERASE_FAIL},
     {"silent erase", Inject<Fault::On::Erase, DoesNothing>, Op::BLANK_CHECK, Operation::BlankCheck,
      ALG_BLANKCHECK_FAIL},
+    {"failing read", InjectAfterScan<Fails>, Op::BLANK_CHECK, Operation::BlankCheck, ALG_BLANKCHECK_FAIL},
+    {"silent read", InjectAfterScan<DoesNothing>, Op::VERIFY, Operation::Verify, ALG_VERIFY_FAIL},
     {"bits at the allowance", Flip<0x81>, std::nullopt},
     {"bits above the allowance", Flip<0x83>, Op::VERIFY, Operation::Verify, ALG_VERIFY_FAIL},
 };
@@ -118,11 +127,15 @@ TEST_P(ChipFaults, APageThatIsNotBlankIsNamed) {
     EXPECT_THAT(rig.Verdicts(), ElementsAre("blank 0/0", "blank 5/3", "blank 11/7", "pass"));
 }
 
-TEST_P(ChipFaults, AReadThatStaysBusyFailsTheVerify) {
-    NandRig rig(GetParam());
-    rig.Chip(kFaultyDut).Inject({Fault::On::Read, StaysBusy, 2, 4});
-    rig.Set("Error bits allowed in one page", 16).Run({Operation::Program, Operation::Verify});
-    ExpectOnlyFaultyFailed(rig, GetParam() == Path::Engine ? Op::VERIFY : Op::READ);
+TEST_P(ChipFaults, AFaultyReadFailsTheVerify) {
+    for (const Fault::Effect effect : {StaysBusy, Fails, DoesNothing}) {
+        SCOPED_TRACE(static_cast<int>(effect));
+        NandRig rig(GetParam());
+        rig.Chip(kFaultyDut).Inject({Fault::On::Read, effect, 2, 4});
+        rig.Set("Error bits allowed in one page", 16).Run({Operation::Program, Operation::Verify});
+        const bool times_out = effect == StaysBusy && GetParam() == Path::Cycles;
+        ExpectOnlyFaultyFailed(rig, times_out ? Op::READ : Op::VERIFY);
+    }
 }
 
 TEST_P(ChipFaults, AProgramFailureCarriesTheAddressOfTheNextPage) {
@@ -203,8 +216,8 @@ TEST_P(ChipFaults, ASocketThatSitsOutAPageStillAnswersForThePageBefore) {
 
     EXPECT_THAT(rig.Verdicts(), ElementsAre("pass", "program 1/3", "verify 0/1",
                                             GetParam() == Path::Engine ? "verify 2/5" : "verify 2/4"));
-    EXPECT_EQ(rig.Page(3, 3, 6), rig.ImagePage(3, 6));
-    EXPECT_EQ(rig.Page(3, 3, 7), rig.Filled(0xFF));
+    EXPECT_THAT(rig.Page(3, 3, 6), SamePage(rig.ImagePage(3, 6)));
+    EXPECT_THAT(rig.Page(3, 3, 7), SamePage(rig.Filled(0xFF)));
     EXPECT_EQ(rig.Page(0, 3, 7)[TaggingScheme::kTagOffset], 0);
     // Socket 3 sat out five pages before it failed.
     EXPECT_THAT(rig.Host().Log().calls, Contains("SocketStateSet 1 3").Times(5));
@@ -217,8 +230,8 @@ TEST_P(ChipFaults, ASocketWhoseBlockIsOnAnotherDieStaysOffAfterAPageThatOthersSi
     ASSERT_TRUE(rig.Run());
     EXPECT_THAT(rig.WrittenBlocks(0), ElementsAre(2));
     EXPECT_THAT(rig.WrittenBlocks(3), ElementsAre(1, 3));
-    EXPECT_EQ(rig.Page(1, 2, 6), rig.ImagePage(2, 6));
-    EXPECT_EQ(rig.Page(3, 3, 6), rig.ImagePage(2, 6));
+    EXPECT_THAT(rig.Page(1, 2, 6), SamePage(rig.ImagePage(2, 6)));
+    EXPECT_THAT(rig.Page(3, 3, 6), SamePage(rig.ImagePage(2, 6)));
 }
 
 TEST_P(ChipFaults, AStopForASharedPageSurvivesThePerSocketPageAfterIt) {

@@ -75,7 +75,7 @@ TEST_P(Operations, LayTheImageAroundEachChipsBadBlocks) {
             changed[100] ^= 0xFF;
             rig.Chip(0).SetPage(3, 6, changed);
             ASSERT_TRUE(rig.Run({Operation::Read}));
-            EXPECT_EQ(rig.ImagePage(2, 6), changed);
+            EXPECT_THAT(rig.ImagePage(2, 6), SamePage(changed));
             for (u32 block = 0; block < kPatternBlocks; ++block) EXPECT_TRUE(rig.Holds(0, places[0][block], block));
         }
     }
@@ -184,7 +184,7 @@ TEST_P(Operations, ABlockWithNoPlaceIsSatOutWhileItIsBlank) {
         rig.Chip(1).SetByte(2, 2, 0, 0x22);
         ASSERT_TRUE(rig.Run({Operation::Read}));
         EXPECT_EQ(rig.ImagePage(1, 2)[0], 0x11);
-        EXPECT_EQ(rig.ImagePage(2, 2), rig.Filled(0xFF));
+        EXPECT_THAT(rig.ImagePage(2, 2), SamePage(rig.Filled(0xFF)));
     }
 }
 
@@ -448,7 +448,7 @@ TEST_P(Operations, OtpSectorsAreProgrammedVerifiedAndRead) {
         ASSERT_TRUE(rig.Run({Operation::Read}));
         Buffer read_back(data, data + 100 * rig.word_bytes);
         read_back.resize(geometry.PageBytes(), 0xFF);
-        EXPECT_EQ(rig.ImagePage(OtpRig::kSector, 0), read_back);
+        EXPECT_THAT(rig.ImagePage(OtpRig::kSector, 0), SamePage(read_back));
     }
 }
 
@@ -457,7 +457,7 @@ TEST(Otp, ASectorThatOverrunsTheImageBufferIsAnError) {
     rig.device.sectors[OtpRig::kSector].SectorEnd = kTinyDevice.blocks * kTinyDevice.BlockBytes();
     rig.job.operations = {Operation::Program};
     EXPECT_TRUE(rig.EndsInError(40, "OTP sector 14 lies outside the image buffer"));
-    EXPECT_EQ(rig.OtpPage(0), rig.Filled(0xFF));
+    EXPECT_THAT(rig.OtpPage(0), SamePage(rig.Filled(0xFF)));
 }
 
 TEST(Otp, AnUnselectedSectorIsBlankCheckedOnlyWhenForced) {
@@ -467,7 +467,7 @@ TEST(Otp, AnUnselectedSectorIsBlankCheckedOnlyWhenForced) {
         rig.Chip(1).SetOtpPage(0, 3, Buffer(5, 0x00));
         rig.Set("Force OTP Blank Check", forced).Run();
         EXPECT_THAT(rig.Verdicts(), ElementsAre("pass", forced != 0 ? "blank 0/3" : "pass", "pass", "pass"));
-        EXPECT_EQ(rig.OtpPage(0), rig.Filled(0xFF));
+        EXPECT_THAT(rig.OtpPage(0), SamePage(rig.Filled(0xFF)));
     }
 }
 

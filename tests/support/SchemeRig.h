@@ -5,7 +5,7 @@
 //     rig.Pattern(3).Socket(4, {1}).Socket(3, {2});
 //     ASSERT_TRUE(rig.Run());
 //     EXPECT_THAT(rig.Layout(4, 0, 4), ElementsAre(0, kBad, 1, 2, kErased));
-//     EXPECT_EQ(rig.Read(3, 7, 0, 2048, 4), Hex("FF FF 34 12"));
+//     EXPECT_THAT(rig.Read(3, 7, 0, 2048, 4), SamePage(Hex("FF FF 34 12")));
 //
 //     EXPECT_TRUE(SchemeRig(1, {{"Verify Level", 30}}).EndsInError(553, "Unexpected setting"));
 //
@@ -17,6 +17,7 @@
 
 #include "platform/bytes.h"
 #include "sim/Job.h"
+#include "support/SamePage.h"
 
 namespace nandgang::sim {
 class Host;

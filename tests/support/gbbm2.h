@@ -92,7 +92,7 @@ inline void ExpectBlock(const SchemeRig& rig, const Geometry& geometry, u32 bloc
         for (const PageRun& run : runs) {
             if (page >= run.first && page <= run.last) sectors = run.sectors;
         }
-        ASSERT_EQ(rig.Page(4, block, page), Reversed(PageOf(geometry, sectors), group))
+        ASSERT_THAT(rig.Page(4, block, page), SamePage(Reversed(PageOf(geometry, sectors), group)))
             << "block " << block << ", page " << page;
     }
 }

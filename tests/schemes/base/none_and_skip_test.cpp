@@ -38,10 +38,10 @@ TEST(Skip, PutsEachBlockInTheNextGoodOneOnEveryKindOfDevice) {
         ASSERT_TRUE(rig.Run());
         EXPECT_THAT(rig.Layout(4, 0, 6), ElementsAre(0, kBad, kBad, 1, 2, 3, kErased));
         EXPECT_THAT(rig.Layout(1, 0, 5), ElementsAre(0, 1, 2, kBad, 3, kErased));
-        EXPECT_EQ(rig.Read(4, 3, 3, geometry.main_bytes + 7, 4), Hex("FF 12 34 FF"));
+        EXPECT_THAT(rig.Read(4, 3, 3, geometry.main_bytes + 7, 4), SamePage(Hex("FF 12 34 FF")));
 
         ASSERT_TRUE(rig.ReadBack(4, 4, true));
-        EXPECT_EQ(rig.ReadBackPage(1, 3), rig.ImagePage(1, 3));
+        EXPECT_THAT(rig.ReadBackPage(1, 3), SamePage(rig.ImagePage(1, 3)));
         EXPECT_EQ(rig.ReadBackBlock(3), 3);
     }
 }

@@ -151,7 +151,7 @@ TEST(FlashFx, BothCopiesOfTheMapPage) {
         rig.Engine(c.device.main_bytes <= 4096);  // Its block RAM holds no larger page.
         ASSERT_TRUE(rig.Pattern(1).Socket(3, {1500}).Run());
         for (u32 copy : {0, 1}) {
-            EXPECT_EQ(rig.Page(3, c.device.blocks - 2 + copy, 0), ExpectedPage(c, copy));
+            EXPECT_THAT(rig.Page(3, c.device.blocks - 2 + copy, 0), SamePage(ExpectedPage(c, copy)));
             EXPECT_TRUE(rig.IsPageErased(3, c.device.blocks - 2 + copy, 1));
         }
     }

@@ -41,7 +41,7 @@ TEST(FsMap, TheTargetFindsTheImageThroughTheMap) {
         for (u32 socket : {4, 2}) {
             for (u32 block = 1; block < 5; ++block) {
                 const u32 place = Followed(rig.Page(socket, 0, 0), offset, id == 29, block + shift);
-                EXPECT_EQ(rig.Page(socket, place, 1), rig.ImagePage(block, 1));
+                EXPECT_THAT(rig.Page(socket, place, 1), SamePage(rig.ImagePage(block, 1)));
             }
         }
         ASSERT_TRUE(rig.ReadBack(2, 5));
@@ -74,9 +74,9 @@ TEST(FsMap, EachFormatHasItsPlaceAndByteOrder) {
         rig.Pattern(1).Patch(0, 0, 2060, Hex("12 34")).ByteSwap(test.byte_swap).Socket(4, {0x102, 2008}).Socket(3);
         ASSERT_TRUE(rig.Run());
         const ByteVector image = rig.ImagePage(0, 0);
-        EXPECT_EQ(rig.Page(4, 0, 0), WithMap(image, test.offset, Hex(test.entries), test.map_bytes));
-        EXPECT_EQ(rig.Page(3, 0, 0), WithMap(image, test.offset, {}, test.map_bytes));
-        EXPECT_EQ(rig.Page(4, 0, 1), rig.ImagePage(0, 1));
+        EXPECT_THAT(rig.Page(4, 0, 0), SamePage(WithMap(image, test.offset, Hex(test.entries), test.map_bytes)));
+        EXPECT_THAT(rig.Page(3, 0, 0), SamePage(WithMap(image, test.offset, {}, test.map_bytes)));
+        EXPECT_THAT(rig.Page(4, 0, 1), SamePage(rig.ImagePage(0, 1)));
     }
 }
 
@@ -84,8 +84,8 @@ TEST(FsMap, TheHeadersReserveIsMappedInBothFirstBlocks) {
     SchemeRig rig(7);
     WithReserve(rig.Pattern(2), 1000, 200).Socket(4, {5, 1000}).Socket(3, BlockRun(2, 118)).Socket(2, {1}).Run();
     for (u32 block : {0, 1}) {
-        EXPECT_EQ(rig.Page(4, block, 0),
-                  WithMap(rig.ImagePage(block, 0), 36, Le16({1000, 200, 5, 1001, 1000, 1002}), 472));
+        EXPECT_THAT(rig.Page(4, block, 0),
+                    SamePage(WithMap(rig.ImagePage(block, 0), 36, Le16({1000, 200, 5, 1001, 1000, 1002}), 472)));
     }
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(2, 3));
     EXPECT_TRUE(rig.Logged("Both blocks for map table are bad on DUT3"));
@@ -95,7 +95,7 @@ TEST(FsMap, OnlyAUserBlockNeedsItsReplacementInsideTheReserve) {
     SchemeRig rig(7);
     WithReserve(rig, 10, 4).Socket(4, {10, 11, 20}).Socket(3, {2, 10, 11}).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
-    EXPECT_EQ(rig.Read(3, 0, 0, 40, 12), Le16({2, 12, 10, 13, 11, 14}));
+    EXPECT_THAT(rig.Read(3, 0, 0, 40, 12), SamePage(Le16({2, 12, 10, 13, 11, 14})));
 }
 
 TEST(FsMap, ALongMapRunsOnIntoPage1) {
@@ -107,8 +107,9 @@ TEST(FsMap, ALongMapRunsOnIntoPage1) {
         ASSERT_TRUE(rig.Pattern(1).Socket(4, BlockRun(100, 130)).Run());
         ByteVector map;
         for (u32 entry = 0; entry < 130; ++entry) map = Join({map, Le16({100 + entry, 7028 + entry})});
-        EXPECT_EQ(rig.Page(4, 0, 0), WithMap(rig.ImagePage(0, 0), offset, map, 512 - offset));
-        EXPECT_EQ(rig.Page(4, 0, 1), WithMap(ByteVector(528), 0, {map.begin() + 512 - offset, map.end()}, 528));
+        EXPECT_THAT(rig.Page(4, 0, 0), SamePage(WithMap(rig.ImagePage(0, 0), offset, map, 512 - offset)));
+        EXPECT_THAT(rig.Page(4, 0, 1),
+                    SamePage(WithMap(ByteVector(528), 0, {map.begin() + 512 - offset, map.end()}, 528)));
     }
 }
 
@@ -180,7 +181,7 @@ TEST(BlockMapFormat, TheTargetFindsTheImageThroughTheTable) {
         for (u32 block = 1; block < 6; ++block) EXPECT_EQ(rig.BlockAt(3, LoadLe16(table, 2 * block)), block);
         EXPECT_EQ(LoadLe16(table, 2 * 5), 1979);
         EXPECT_EQ(Slice(table, 2 * 1978, 3), Hex("00 01 02"));
-        EXPECT_EQ(rig.Page(3, 0, 8), rig.ImagePage(0, 8));
+        EXPECT_THAT(rig.Page(3, 0, 8), SamePage(rig.ImagePage(0, 8)));
     }
 }
 
@@ -207,7 +208,8 @@ TEST(BlockMapFormat, AMostlyBadReserveStillServes) {
     SchemeRig rig(62, {}, kBlockMapDevice);
     ASSERT_TRUE(rig.Pattern(2048).Select({{1977, 1978}}).Socket(4, BlockRun(1977, 37)).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 2014));
-    EXPECT_EQ(rig.Read(4, 0, 7, 372, 72), Join({ByteVector(36, 0), Hex("01"), ByteVector(33, 2), Hex("FFFF")}));
+    EXPECT_THAT(rig.Read(4, 0, 7, 372, 72),
+                SamePage(Join({ByteVector(36, 0), Hex("01"), ByteVector(33, 2), Hex("FFFF")})));
 }
 
 }  // namespace

@@ -63,11 +63,11 @@ TEST(PocketMory, ContextAndStatusPages) {
         context[1752 + 10] = 0xFE;
         context[1752 + 23] = 0xEF;
         context.resize(device.main_bytes, 0);
-        EXPECT_EQ(rig.Page(4, 502, 0), WithSpare(context, 0x00, device.spare_bytes));
+        EXPECT_THAT(rig.Page(4, 502, 0), SamePage(WithSpare(context, 0x00, device.spare_bytes)));
 
         ByteVector status = Hex("01 00 00 00");
         status.resize(device.main_bytes, 0xFF);
-        EXPECT_EQ(rig.Page(4, 0, 126), WithSpare(status, 0xFF, device.spare_bytes));
+        EXPECT_THAT(rig.Page(4, 0, 126), SamePage(WithSpare(status, 0xFF, device.spare_bytes)));
     }
 }
 
@@ -111,11 +111,11 @@ TEST(PocketMory, EveryBankIsMappedOnItsOwn) {
     for (const auto& [socket, base, context_block] : {Bank{4, 0, 500}, {4, 1024, 1524}, {3, 0, 500}, {3, 1024, 1525}}) {
         const ByteVector context = rig.Page(socket, context_block, 0);
         EXPECT_EQ(LoadLe32(context), base / 1024);
-        EXPECT_EQ(rig.Read(socket, base, 126, 0, 4), Hex("00 00 00 00"));
+        EXPECT_THAT(rig.Read(socket, base, 126, 0, 4), SamePage(Hex("00 00 00 00")));
         for (u32 block : {150, 1023}) EXPECT_EQ(rig.BlockAt(socket, base + Followed(context, block)), base + block);
     }
     // The first bank's list runs on through the second.
-    EXPECT_EQ(rig.Read(3, 500, 0, 152, 4), Le16({1026, 1027}));
+    EXPECT_THAT(rig.Read(3, 500, 0, 152, 4), SamePage(Le16({1026, 1027})));
 }
 
 TEST(PocketMory, DataInAReplacementsOwnBlockFailsTheDevice) {
@@ -134,7 +134,7 @@ TEST(PocketMory, ABadReserveBlockIsSatOutUnlessTheImageHasDataForIt) {
     ASSERT_TRUE(rig.Socket(4, {150, 501, 510, 599, 700}).Run());
     EXPECT_THAT(rig.Layout(4, 508, 511), ElementsAre(150, 700, kBad, kErased));
     EXPECT_EQ(rig.BlockAt(4, 599), kBad);
-    EXPECT_EQ(rig.Read(4, 502, 0, 144, 16), Le16({5, 0, 0, 5, 150, 700, 0xFFFF, 0}));
+    EXPECT_THAT(rig.Read(4, 502, 0, 144, 16), SamePage(Le16({5, 0, 0, 5, 150, 700, 0xFFFF, 0})));
     ASSERT_TRUE(rig.Run()) << "the chip again";
 
     rig.EditJob().image.patches.clear();

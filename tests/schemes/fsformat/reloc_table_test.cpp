@@ -53,10 +53,10 @@ TEST(RelocationInBlock0, WinCeTableIsTheSameOnEitherBus) {
         rig.Pattern(1).Patch(0, kTablePage, 2048 + 38, Hex("11 22 33")).Socket(4, {10, 20}).Socket(3, {10, 20, 2047});
         ASSERT_TRUE(rig.Run());
         const ByteVector image = rig.ImagePage(0, kTablePage);
-        EXPECT_EQ(rig.Page(4, 0, kTablePage),
-                  WithCodes(WithTable(image, Hex("4E52 0200 0A00 FF07 1400 FE07"), 2048), 1));
-        EXPECT_EQ(rig.Page(3, 0, kTablePage),
-                  WithCodes(WithTable(image, Hex("4E52 0300 0A00 FE07 1400 FD07"), 2048), 1));
+        EXPECT_THAT(rig.Page(4, 0, kTablePage),
+                    SamePage(WithCodes(WithTable(image, Hex("4E52 0200 0A00 FF07 1400 FE07"), 2048), 1)));
+        EXPECT_THAT(rig.Page(3, 0, kTablePage),
+                    SamePage(WithCodes(WithTable(image, Hex("4E52 0300 0A00 FE07 1400 FD07"), 2048), 1)));
     }
 }
 
@@ -75,16 +75,17 @@ TEST(RelocationInBlock0, MonahansTableFollowsTheBusAndKeepsTheRestOfThePage) {
     constexpr u32 kTableBytes = 68;
     SchemeRig narrow(kMonahans, {{kReserved, 16}});
     ASSERT_TRUE(narrow.Pattern(1).Socket(4, {10, 30, 2047}).Run());
-    EXPECT_EQ(narrow.Page(4, 0, kTablePage),
-              WithTable(narrow.ImagePage(0, kTablePage), Hex("4E52 0300 0A00 FE07 1E00 FD07 FF07 FFFF"), kTableBytes));
-    EXPECT_EQ(narrow.Page(4, 0, 62), narrow.ImagePage(0, 62));
+    EXPECT_THAT(narrow.Page(4, 0, kTablePage),
+                SamePage(WithTable(narrow.ImagePage(0, kTablePage), Hex("4E52 0300 0A00 FE07 1E00 FD07 FF07 FFFF"),
+                                   kTableBytes)));
+    EXPECT_THAT(narrow.Page(4, 0, 62), SamePage(narrow.ImagePage(0, 62)));
 
     SchemeRig wide(kMonahans, {{kReserved, 16}, {"Spare area", 2}}, kLargePage16);
     wide.Set("MON: Force filling FF to reserved bad block tables", 1);
     ASSERT_TRUE(wide.Pattern(2).Socket(4, {10, 30}).Run());
-    EXPECT_EQ(
-        wide.Page(4, 0, kTablePage),
-        WithCodes(WithTable(wide.ImagePage(0, kTablePage), Hex("524E 0002 000A 07FF 001E 07FE"), kTableBytes), 2));
+    EXPECT_THAT(wide.Page(4, 0, kTablePage),
+                SamePage(WithCodes(
+                    WithTable(wide.ImagePage(0, kTablePage), Hex("524E 0002 000A 07FF 001E 07FE"), kTableBytes), 2)));
     for (u32 page = 0; page < kTablePage; ++page) EXPECT_EQ(wide.IsPageErased(4, 0, page), page >= 40) << page;
     EXPECT_EQ(wide.BlockAt(4, 1), 1);
 }
@@ -106,7 +107,7 @@ TEST(RelocationInBlock0, MonahansHasNoPlaceForDataOfABadBlockAboveTheReservedAre
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
     EXPECT_TRUE(rig.Passed(4)) << "the image is blank in block 2001";
     EXPECT_TRUE(rig.Passed(2)) << "nor does that block need room in the reserved area";
-    EXPECT_EQ(rig.Read(4, 0, kTablePage, 0, 12), Hex("4E52 0200 0500 CF07 D107 FFFF"));
+    EXPECT_THAT(rig.Read(4, 0, kTablePage, 0, 12), SamePage(Hex("4E52 0200 0500 CF07 D107 FFFF")));
 }
 
 TEST(RelocationInBlock0, RefusedSettingsAndDevices) {

@@ -48,14 +48,14 @@ TEST(Symbian, PatchesHeadersTableAndPibForEachDevice) {
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 2, 3, 10, 49, 51, 500, 501, 901, 902, 1022));
     EXPECT_EQ(rig.BlockAt(4, 901), 599);
 
-    EXPECT_EQ(rig.Page(4, 0, 1), StPatched(rig.ImagePage(0, 1), {{16, StWords({101})}}));
-    EXPECT_EQ(rig.Page(4, 1, 1),
-              StPatched(rig.ImagePage(1, 1), {{288, StAddress(1, 61, 4)}, {384, StAddress(1, 901)}}));
-    EXPECT_EQ(rig.Page(3, 1, 1), StPatched(rig.ImagePage(1, 1), {}));
+    EXPECT_THAT(rig.Page(4, 0, 1), SamePage(StPatched(rig.ImagePage(0, 1), {{16, StWords({101})}})));
+    EXPECT_THAT(rig.Page(4, 1, 1),
+                SamePage(StPatched(rig.ImagePage(1, 1), {{288, StAddress(1, 61, 4)}, {384, StAddress(1, 901)}})));
+    EXPECT_THAT(rig.Page(3, 1, 1), SamePage(StPatched(rig.ImagePage(1, 1), {})));
 
-    EXPECT_EQ(rig.Page(3, 899, 0), StPatched(rig.ImagePage(899, 0), {{10, Be16({0})}}));
-    EXPECT_EQ(rig.Page(4, 902, 0), StPatched(rig.ImagePage(899, 0), {{10, Be16({2, 600, 901, 900, 0})}}));
-    EXPECT_EQ(rig.Page(4, 902, 1), rig.ImagePage(899, 1));
+    EXPECT_THAT(rig.Page(3, 899, 0), SamePage(StPatched(rig.ImagePage(899, 0), {{10, Be16({0})}})));
+    EXPECT_THAT(rig.Page(4, 902, 0), SamePage(StPatched(rig.ImagePage(899, 0), {{10, Be16({2, 600, 901, 900, 0})}})));
+    EXPECT_THAT(rig.Page(4, 902, 1), SamePage(rig.ImagePage(899, 1)));
 
     const auto pib = [&](u32 third, u32 fourth, u32 rest, u32 fourth_length, u32 unused, u32 unused_length) {
         const auto in_bytes = [](u32 start, u32 length) { return StWords({start << 17, 0, length << 17, 0}); };
@@ -66,8 +66,8 @@ TEST(Symbian, PatchesHeadersTableAndPibForEachDevice) {
                                                   {568, in_bytes(fourth, fourth_length)},
                                                   {600, in_bytes(unused, unused_length)}});
     };
-    EXPECT_EQ(rig.Page(3, 1023, 0), pib(100, 500, 523, 400, 900, 123));
-    EXPECT_EQ(rig.Page(4, 1022, 0), pib(101, 501, 521, 402, 903, 119));
+    EXPECT_THAT(rig.Page(3, 1023, 0), SamePage(pib(100, 500, 523, 400, 900, 123)));
+    EXPECT_THAT(rig.Page(4, 1022, 0), SamePage(pib(101, 501, 521, 402, 903, 119)));
 }
 
 TEST(Symbian, EveryBadBlockOfPartition4GetsAGoodBlockOfItsOwn) {

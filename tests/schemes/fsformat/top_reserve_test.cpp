@@ -14,12 +14,12 @@ TEST(SamsungCe, TheTargetFindsTheShiftedImageThroughTheTable) {
     rig.Pattern(5).Select({{0, 3}, {kLogicalBbfi, kLogicalBbfi}}).RangeBlocks(2);
     ASSERT_TRUE(rig.Socket(4, {1, 2}).Socket(3, {3, 4093, 4095}).Run());
     for (const auto& [socket, bbfi] : {std::pair{4, 4095}, {3, 4094}}) {
-        EXPECT_EQ(rig.Page(socket, bbfi, 0), rig.ImagePage(0, 0));
+        EXPECT_THAT(rig.Page(socket, bbfi, 0), SamePage(rig.ImagePage(0, 0)));
         for (u32 block = 0; block < 4; ++block) {
             const u32 entry = LoadLe16(rig.Page(socket, bbfi, 1), 2 + 2 * block);
             const u32 place = entry == 0xFFFF ? block : entry;
-            EXPECT_EQ(rig.Page(socket, place, 0), rig.ImagePage(block, 1));
-            EXPECT_EQ(rig.Page(socket, place, 31), rig.ImagePage(block + 1, 0));
+            EXPECT_THAT(rig.Page(socket, place, 0), SamePage(rig.ImagePage(block, 1)));
+            EXPECT_THAT(rig.Page(socket, place, 31), SamePage(rig.ImagePage(block + 1, 0)));
         }
     }
 }
@@ -30,15 +30,15 @@ TEST(SamsungCe, EveryFullTablePageHasTheFirstPagesSpareAndACode) {
     ASSERT_TRUE(rig.Socket(4, {254, 255, 4093, 4095}).Run());
 
     // One bad block above the table's, four replacements, and one bad block among those.
-    EXPECT_EQ(rig.Read(4, 4094, 1, 0, 512), Join({Le16({6}), ByteVector(508, 0xFF), Le16({4092})}));
-    EXPECT_EQ(rig.Read(4, 4094, 2, 0, 4), Le16({4091, 0xFFFF}));
-    EXPECT_EQ(rig.Read(4, 4094, 16, 508, 4), Le16({4090, 0xFFFF}));
+    EXPECT_THAT(rig.Read(4, 4094, 1, 0, 512), SamePage(Join({Le16({6}), ByteVector(508, 0xFF), Le16({4092})})));
+    EXPECT_THAT(rig.Read(4, 4094, 2, 0, 4), SamePage(Le16({4091, 0xFFFF})));
+    EXPECT_THAT(rig.Read(4, 4094, 16, 508, 4), SamePage(Le16({4090, 0xFFFF})));
     for (u32 page = 1; page <= 16; ++page) {
         const EccCode<3> code = make_ecc_512(EccSectorOf(rig.Page(4, 4094, page)));
         EXPECT_EQ(rig.Spare(4, 4094, page),
                   Join({Hex("FFFFFFFFFFFF 0607"), {code.begin(), code.end()}, Hex("0B FFFFFFFF")}));
     }
-    EXPECT_EQ(rig.Page(4, 4094, 17), Join({Le16({4089}), ByteVector(526, 0xFF)}));
+    EXPECT_THAT(rig.Page(4, 4094, 17), SamePage(Join({Le16({4089}), ByteVector(526, 0xFF)})));
     EXPECT_TRUE(rig.IsPageErased(4, 4094, 18));
 }
 
@@ -103,7 +103,8 @@ TEST(Hiffs, BothCopiesOfTheMapLeadToTheImage) {
                     EXPECT_EQ(rig.BlockAt(socket, block), value);
                 }
                 if (value != kMapCopy) continue;
-                for (u32 page : {0, 1, 2}) EXPECT_EQ(rig.Page(socket, block, page), HiffsPage(page, entries));
+                for (u32 page : {0, 1, 2})
+                    EXPECT_THAT(rig.Page(socket, block, page), SamePage(HiffsPage(page, entries)));
                 EXPECT_TRUE(rig.IsPageErased(socket, block, 3));
             }
         }
@@ -123,7 +124,7 @@ TEST(Hiffs, Limits) {
     rig.Socket(4, BlockRun(500, 327)).Socket(3, BlockRun(500, 328)).Socket(2, BlockRun(kRbaStart, 329)).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(2, 3));
     EXPECT_TRUE(rig.Logged("Reserved block array too small, need:328 blocks on DUT2 \n"));
-    EXPECT_EQ(rig.Read(4, kRbaStart, 0, 16, 8), Le32({kMapCopy, 826}));
+    EXPECT_THAT(rig.Read(4, kRbaStart, 0, 16, 8), SamePage(Le32({kMapCopy, 826})));
 
     EXPECT_TRUE(SchemeRig(kHiffs, {}, kSmallPage8).EndsInError(553, "2048+64"));
     EXPECT_TRUE(SchemeRig(kHiffs, {}, WithBlocks(kDefaultDevice, 512)).EndsInError(553, "785 blocks"));

@@ -68,7 +68,8 @@ TEST(NxpTv520, EachHeaderLeadsToTheFilesBlocksOnItsDevice) {
     EXPECT_THAT(rig.Chip(3).Overwrites(), IsEmpty());
 
     ASSERT_TRUE(rig.EmptySockets().Socket(4, {78}).Run());
-    EXPECT_EQ(rig.Page(4, kHeader, 1), rig.ImagePage(kHeader, 1)) << "a file that stays keeps its header and codes";
+    EXPECT_THAT(rig.Page(4, kHeader, 1), SamePage(rig.ImagePage(kHeader, 1)))
+        << "a file that stays keeps its header and codes";
 }
 
 TEST(NxpTv520, DataThatIsPushedOutOfItsPartitionFailsTheDevice) {
@@ -130,7 +131,8 @@ TEST(Icera, HeadersDescribeTheirOwnDevice) {
             ByteVector page = rig.ImagePage(block, 0);
             StoreLe32(page, 0, checksum);
             std::ranges::copy(Join({Le32({2048, block}), boot_copies}), page.begin() + 16);
-            EXPECT_EQ(InTargetOrder(rig.Page(socket, block, 0), geometry), WithIceraCodes(page, geometry.main_bytes));
+            EXPECT_THAT(InTargetOrder(rig.Page(socket, block, 0), geometry),
+                        SamePage(WithIceraCodes(page, geometry.main_bytes)));
         };
         expect_description(4, 2, 0xFFFFDB84, Le32({4, 6, 7, 8}));
         expect_description(3, 3, 0xFFFFDD84, Le32({4, 5, 6, 7}));
@@ -138,8 +140,8 @@ TEST(Icera, HeadersDescribeTheirOwnDevice) {
         ByteVector bitmap = Join({Hex("20 00 01"), ByteVector(geometry.main_bytes - 3)});
         bitmap[255] = 0x80;
         bitmap.resize(geometry.PageBytes(), 0xFF);
-        EXPECT_EQ(InTargetOrder(rig.Page(4, 0, 1), geometry), WithIceraCodes(bitmap, geometry.main_bytes));
-        EXPECT_EQ(rig.Page(4, 1, 2), rig.ImagePage(1, 2));
+        EXPECT_THAT(InTargetOrder(rig.Page(4, 0, 1), geometry), SamePage(WithIceraCodes(bitmap, geometry.main_bytes)));
+        EXPECT_THAT(rig.Page(4, 1, 2), SamePage(rig.ImagePage(1, 2)));
 
         DetectFromTables(rig, 1, {{4, {5, 16, 2047}}, {3, {19}}});
         ASSERT_TRUE(rig.Run());
@@ -224,7 +226,7 @@ void ExpectRecords(const SchemeRig& rig, u32 socket, const ByteVector& third, co
         ByteVector expected = rig.ImagePage(2046, page);
         std::ranges::copy(third, expected.begin() + 60);
         std::ranges::copy(fourth, expected.begin() + 116);
-        EXPECT_EQ(rig.Page(socket, 2045, page), expected) << "socket " << socket;
+        EXPECT_THAT(rig.Page(socket, 2045, page), SamePage(expected)) << "socket " << socket;
     }
 }
 
@@ -250,8 +252,8 @@ TEST(TrueFfs, PacksPartitionsAndCompletesTheTablesForEachDevice) {
         table[0] = 0xFD;
         table[2] = 0xCF;
         table[255] = 0x7F;
-        EXPECT_EQ(InTargetOrder(rig.Page(4, 2046, 1), geometry), table);
-        EXPECT_EQ(rig.Page(4, 2046, 2), rig.ImagePage(2047, 2));
+        EXPECT_THAT(InTargetOrder(rig.Page(4, 2046, 1), geometry), SamePage(table));
+        EXPECT_THAT(rig.Page(4, 2046, 2), SamePage(rig.ImagePage(2047, 2)));
 
         DetectFromTables(rig, 1, {{4, kBadInSocket4}, {3, kBadInSocket3}});
         ASSERT_TRUE(rig.Run());
@@ -278,7 +280,7 @@ TEST(TrueFfs, ATableThatListsItsOwnBlockIsSparedAtDebugLevelOneOnly) {
         EXPECT_EQ(rig.IsSelectedForErase(2047), level != 1);
 
         ASSERT_TRUE(rig.Socket(4).Run());
-        EXPECT_EQ(rig.Read(4, 2047, 0, 2048, 7), Ascii("BBTABLE")) << "a fresh device gets its table";
+        EXPECT_THAT(rig.Read(4, 2047, 0, 2048, 7), SamePage(Ascii("BBTABLE"))) << "a fresh device gets its table";
     }
 }
 

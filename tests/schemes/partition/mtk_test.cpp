@@ -121,15 +121,15 @@ TEST(MtkFileTransfer, PlainLayoutAndItsPages) {
         EXPECT_THAT(rig.Layout(3, 257, 260), ElementsAre(256, 257, 258, kErased));
         EXPECT_EQ(rig.BlockAt(3, 513), 259);
 
-        EXPECT_EQ(rig.Page(4, 0, 0), Sealed(BootHeader(rig.ImagePage(0, 0), {1, 3, 4, 0, 0, 0})));
-        EXPECT_EQ(rig.Page(3, 0, 0), Sealed(BootHeader(rig.ImagePage(0, 0), {1, 2, 3, 0, 0, 0})));
+        EXPECT_THAT(rig.Page(4, 0, 0), SamePage(Sealed(BootHeader(rig.ImagePage(0, 0), {1, 3, 4, 0, 0, 0}))));
+        EXPECT_THAT(rig.Page(3, 0, 0), SamePage(Sealed(BootHeader(rig.ImagePage(0, 0), {1, 2, 3, 0, 0, 0}))));
         const ByteVector list = ListPage(rig.ImagePage(4, 63), {5, 6}, id == 99 ? Le16({2}) : Le32({2}));
-        EXPECT_EQ(rig.Page(4, 5, 63), Sealed(Overlaid(list, {{28, Ascii("ENFB")}})));
-        EXPECT_EQ(rig.Page(4, 6, 0), Sealed(Overlaid(rig.ImagePage(5, 0), {{0, Le32({8, 9, 10})}})));
-        EXPECT_EQ(rig.Page(4, 6, 1), rig.ImagePage(5, 1));
+        EXPECT_THAT(rig.Page(4, 5, 63), SamePage(Sealed(Overlaid(list, {{28, Ascii("ENFB")}}))));
+        EXPECT_THAT(rig.Page(4, 6, 0), SamePage(Sealed(Overlaid(rig.ImagePage(5, 0), {{0, Le32({8, 9, 10})}}))));
+        EXPECT_THAT(rig.Page(4, 6, 1), SamePage(rig.ImagePage(5, 1)));
         const ByteVector head = Overlaid(RegionHead(rig.ImagePage(260, 0), 15), {{2052, Le32({15})}});
-        EXPECT_EQ(rig.Page(4, 257, 0), WithCodes(head, {2056, 2072}));
-        EXPECT_EQ(rig.Read(3, 768, 0, 320, 4), Le32({12}));
+        EXPECT_THAT(rig.Page(4, 257, 0), SamePage(WithCodes(head, {2056, 2072})));
+        EXPECT_THAT(rig.Read(3, 768, 0, 320, 4), SamePage(Le32({12})));
     }
 }
 
@@ -138,18 +138,19 @@ TEST(MtkFileTransfer, PagesOfOtherThan2048WordsHaveOneCodeAndKeepTheirByteOrder)
         SchemeRig rig(99, FileTransfer(kPlain), geometry);
         ASSERT_TRUE(WithFileSystem(rig).Set("Check BB Marker In DataFile", 0).Socket(4, {1}).Run());
         const u32 spare = geometry.main_bytes;
-        EXPECT_EQ(rig.Page(4, 0, 0), Sealed(BootHeader(rig.ImagePage(0, 0), {2, 3, 4, 0, 0, 0}), {spare + 8}));
+        EXPECT_THAT(rig.Page(4, 0, 0),
+                    SamePage(Sealed(BootHeader(rig.ImagePage(0, 0), {2, 3, 4, 0, 0, 0}), {spare + 8})));
         const ByteVector head = Overlaid(RegionHead(rig.ImagePage(260, 0), 12), {{spare + 12, Le32({12})}});
-        EXPECT_EQ(rig.Page(4, 256, 0), WithCodes(head, {spare}));
+        EXPECT_THAT(rig.Page(4, 256, 0), SamePage(WithCodes(head, {spare})));
     }
 }
 
 TEST(MtkFileTransfer, ABlockTableThatFillsItsPageIsFollowedByAnEmptyOne) {
     SchemeRig rig(99, FileTransfer({{0, 1, 1}, {1, 1, 1}, {2, 256, 1, 1}}), kLargePage16);
     ASSERT_TRUE(rig.Pattern(3).Socket(4, {100}).Run());
-    EXPECT_EQ(rig.Read(4, 2, 0, 1020, 4), Le32({259}));
-    EXPECT_EQ(rig.Page(4, 2, 1), Sealed(rig.ImagePage(2, 1), {2056}));
-    EXPECT_EQ(rig.Page(4, 2, 2), rig.ImagePage(2, 2));
+    EXPECT_THAT(rig.Read(4, 2, 0, 1020, 4), SamePage(Le32({259})));
+    EXPECT_THAT(rig.Page(4, 2, 1), SamePage(Sealed(rig.ImagePage(2, 1), {2056})));
+    EXPECT_THAT(rig.Page(4, 2, 2), SamePage(rig.ImagePage(2, 2)));
 }
 
 TEST(MtkFileTransfer, ReservedLayoutWithTheSecondSpareFormat) {
@@ -160,12 +161,15 @@ TEST(MtkFileTransfer, ReservedLayoutWithTheSecondSpareFormat) {
     EXPECT_THAT(rig.Layout(4, 4, 10), ElementsAre(3, kBad, 4, kErased, kOther, 8, kErased));
     EXPECT_EQ(rig.BlockAt(4, 2047), kErased) << "the gap at image blocks 5 and 6";
 
-    EXPECT_EQ(rig.Page(4, 3, 0), Overlaid(rig.ImagePage(2, 0), {{0, Ascii("MTK_FOTA_SUPER_BLOCK_HEADER_V01")}}));
-    EXPECT_EQ(rig.Page(4, 3, 1), SealedVersion2(SpacePage(rig.ImagePage(2, 1), Le32({2, 4, 6, 7, 8, 9, 9})), 4, false));
+    EXPECT_THAT(rig.Page(4, 3, 0),
+                SamePage(Overlaid(rig.ImagePage(2, 0), {{0, Ascii("MTK_FOTA_SUPER_BLOCK_HEADER_V01")}})));
+    EXPECT_THAT(rig.Page(4, 3, 1),
+                SamePage(SealedVersion2(SpacePage(rig.ImagePage(2, 1), Le32({2, 4, 6, 7, 8, 9, 9})), 4, false)));
     const ByteVector list = ListPage(rig.ImagePage(2, 2), {3, 7}, Le32({2}));
-    EXPECT_EQ(rig.Page(3, 2, 2), SealedVersion2(Overlaid(list, {{12, Ascii("RESB")}, {28, Ascii("ENFB")}}), 4, false));
-    EXPECT_EQ(rig.Page(3, 2, 63), rig.ImagePage(2, 63));
-    EXPECT_EQ(rig.Page(3, 256, 0), SealedVersion2(RegionHead(rig.ImagePage(260, 0), 12), 2, true));
+    EXPECT_THAT(rig.Page(3, 2, 2),
+                SamePage(SealedVersion2(Overlaid(list, {{12, Ascii("RESB")}, {28, Ascii("ENFB")}}), 4, false)));
+    EXPECT_THAT(rig.Page(3, 2, 63), SamePage(rig.ImagePage(2, 63)));
+    EXPECT_THAT(rig.Page(3, 256, 0), SamePage(SealedVersion2(RegionHead(rig.ImagePage(260, 0), 12), 2, true)));
 }
 
 TEST(MtkFileTransfer, TheGapBeforeTheFirstReservationGivesWayToIt) {
@@ -184,7 +188,7 @@ TEST(MtkFileTransfer, TheGapBeforeTheFirstReservationGivesWayToIt) {
 TEST(MtkFileTransfer, AnEmptyPartitionIsListedUnlessItNeedsABlock) {
     SchemeRig rig(99, FileTransfer({{0, 1, 1}, {1, 1, 1}, {2, 0, 1}, {2, 2, 1}}));
     ASSERT_TRUE(rig.Socket(4, {2}).Run());
-    EXPECT_EQ(rig.Page(4, 1, 63), Sealed(ListPage(rig.ImagePage(1, 63), {1, 3, 3}, Le16({3}))));
+    EXPECT_THAT(rig.Page(4, 1, 63), SamePage(Sealed(ListPage(rig.ImagePage(1, 63), {1, 3, 3}, Le16({3})))));
     EXPECT_THAT(rig.Layout(4, 3, 4), ElementsAre(2, 3));
 
     EXPECT_TRUE(rig.Set(Name(3, "MFlag"), 1).EndsInError(553, "block 2 is empty"));
@@ -206,7 +210,7 @@ TEST(MtkFileTransfer, TheSpacePageGoesOnBehindItsSlot) {
     for (u32 block = 0; block < 13; ++block) partitions.push_back({block, 1, 1});
     SchemeRig rig(157, FileTransfer(partitions, 0));
     ASSERT_TRUE(rig.Run());
-    EXPECT_EQ(rig.Read(4, 1, 1, 124, 36), Join({Le32({11}), ByteVector(16, 0xFF), Le32({12, 12, 12, 0})}));
+    EXPECT_THAT(rig.Read(4, 1, 1, 124, 36), SamePage(Join({Le32({11}), ByteVector(16, 0xFF), Le32({12, 12, 12, 0})})));
 }
 
 TEST(MtkFileTransfer, DevicesThatDoNotFitAreFailedAlone) {
@@ -224,8 +228,8 @@ TEST(MtkFileTransfer, AFileSystemAtTheDevicesEndIsProgrammedWhole) {
     SchemeRig rig(99, FileTransfer({{0, 1, 1}, {1, 1, 1}, {1792, 256, 0, 0, 230}}));
     for (u32 index = 0; index < 230; ++index) rig.Patch(2023, 0, 4 * index, Le32({index}));
     ASSERT_TRUE(rig.Patch(2021, 0, 0, Ascii("last")).Select({{2021, 2021}}).Run());
-    EXPECT_EQ(rig.Read(4, 2022, 0, 0, 4), Ascii("last"));
-    EXPECT_EQ(rig.Read(4, 1792, 0, 64, 4), Le32({12}));
+    EXPECT_THAT(rig.Read(4, 2022, 0, 0, 4), SamePage(Ascii("last")));
+    EXPECT_THAT(rig.Read(4, 1792, 0, 64, 4), SamePage(Le32({12})));
 }
 
 TEST(MtkFileTransfer, BadSettingsAndTablesAreRefused) {
@@ -259,14 +263,15 @@ TEST(MtkV306, Fmd4OnBothBusWidths) {
 
         EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 2, 4, 5, 6, 9, 10, 257, 258, 512, 513));
         EXPECT_THAT(rig.Layout(3, 257, 258), ElementsAre(9, 10));
-        EXPECT_EQ(order(rig.Page(4, 0, 0)), Sealed(BootHeader(image(1, 0), {2, 3, 0, 0, 0, 0})));
-        EXPECT_EQ(order(rig.Page(4, 4, 1)), Sealed(SpacePage(image(4, 1), Le32({2, 5, 6, 8, 9, 10, 10}))));
+        EXPECT_THAT(order(rig.Page(4, 0, 0)), SamePage(Sealed(BootHeader(image(1, 0), {2, 3, 0, 0, 0, 0}))));
+        EXPECT_THAT(order(rig.Page(4, 4, 1)), SamePage(Sealed(SpacePage(image(4, 1), Le32({2, 5, 6, 8, 9, 10, 10})))));
         const ByteVector list = ListPage(image(4, 2), {9, 9}, Le32({2}));
-        EXPECT_EQ(order(rig.Page(4, 4, 2)), Sealed(Overlaid(list, {{12, Ascii("ENFB")}, {28, Ascii("ENFB")}})));
-        EXPECT_EQ(rig.Page(4, 5, 0), rig.ImagePage(5, 0)) << "no block table right after the super block";
-        EXPECT_EQ(order(rig.Page(4, 9, 0)), Sealed(Overlaid(image(7, 0), {{0, Le32({10, 258})}})));
+        EXPECT_THAT(order(rig.Page(4, 4, 2)),
+                    SamePage(Sealed(Overlaid(list, {{12, Ascii("ENFB")}, {28, Ascii("ENFB")}}))));
+        EXPECT_THAT(rig.Page(4, 5, 0), SamePage(rig.ImagePage(5, 0))) << "no block table right after the super block";
+        EXPECT_THAT(order(rig.Page(4, 9, 0)), SamePage(Sealed(Overlaid(image(7, 0), {{0, Le32({10, 258})}}))));
         const ByteVector head = Overlaid(RegionHead(image(0, 0), 13), {{2052, Le32({0})}});
-        EXPECT_EQ(order(rig.Page(4, 257, 0)), WithCodes(head, {2056, 2072, 2088, 2104}));
+        EXPECT_THAT(order(rig.Page(4, 257, 0)), SamePage(WithCodes(head, {2056, 2072, 2088, 2104})));
     }
 }
 
@@ -278,8 +283,8 @@ TEST(MtkV306, PlainAndUnlistedModesSkipFromTheFirstPartition) {
         const ByteVector list =
             Overlaid(ListPage(rig.ImagePage(4, 63), {7, 4, 7}, Le32({3})), {{28, Ascii("ENFB")}, {44, Ascii("ENFB")}});
         const ByteVector table = Overlaid(rig.ImagePage(5, 0), {{0, Le32({6, 7})}});
-        EXPECT_EQ(rig.Page(4, 3, 63), mode == 3 ? Sealed(list) : rig.ImagePage(4, 63));
-        EXPECT_EQ(rig.Page(4, 4, 0), mode == 3 ? Sealed(table) : rig.ImagePage(5, 0));
+        EXPECT_THAT(rig.Page(4, 3, 63), SamePage(mode == 3 ? Sealed(list) : rig.ImagePage(4, 63)));
+        EXPECT_THAT(rig.Page(4, 4, 0), SamePage(mode == 3 ? Sealed(table) : rig.ImagePage(5, 0)));
     }
 }
 
@@ -298,9 +303,9 @@ TEST(MtkV306, TheExHeaderModeWithFmd4) {
     ASSERT_TRUE(rig.Set("Ex-Header Block", 4 << 16 | 3).Pattern(10).Socket(4, {3}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 2, 4, 5, 11, 12, 13, 14));
     for (const auto& [block, place] : {std::pair(3, 2), std::pair(4, 4)}) {
-        EXPECT_EQ(rig.Page(4, place, 0),
-                  Sealed(Overlaid(rig.ImagePage(block, 0), {{2032, Le32({2})}, {2040, Le32({4})}})));
-        EXPECT_EQ(rig.Page(4, place, 1), Sealed(Overlaid(rig.ImagePage(block, 1), {{60, Le32({4})}})));
+        EXPECT_THAT(rig.Page(4, place, 0),
+                    SamePage(Sealed(Overlaid(rig.ImagePage(block, 0), {{2032, Le32({2})}, {2040, Le32({4})}}))));
+        EXPECT_THAT(rig.Page(4, place, 1), SamePage(Sealed(Overlaid(rig.ImagePage(block, 1), {{60, Le32({4})}}))));
     }
 
     const ByteVector header = Join({rig.Read(4, 2, 0, 2000, 48), rig.Read(4, 2, 1, 0, 80)});
@@ -308,7 +313,7 @@ TEST(MtkV306, TheExHeaderModeWithFmd4) {
     for (u32 copy = 0; copy < 8; ++copy) {
         for (u32 at = 0; at < header.size(); ++at) boot[64 * copy + 24 + at % 4] ^= header[at];
     }
-    EXPECT_EQ(rig.Page(4, 0, 0), Sealed(boot));
+    EXPECT_THAT(rig.Page(4, 0, 0), SamePage(Sealed(boot)));
 
     rig.Set(V306(4, 1, {{1, 2}, {3, 2}, {5, 1}, {6, 1}, {7, 1, 4}})).Socket(3).PowerUp();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3, 4));
@@ -342,23 +347,24 @@ TEST(MtkV306, Fmd5TellsTheTargetTableIndexesAndReplacements) {
     EXPECT_THAT(rig.Layout(3, 300, 301), ElementsAre(16, 17));
     EXPECT_EQ(rig.BlockAt(4, 305), 17);
 
-    EXPECT_EQ(rig.Read(4, 0, 0, 50, 4), Le16({2, 0}));
-    EXPECT_EQ(rig.Page(4, 5, 1),
-              Sealed(SpacePage(rig.ImagePage(5, 1), Le32({2, 11, 11, 13, 15, 16, 16}), Le32({17, 17}))));
-    EXPECT_EQ(rig.Page(4, 5, 2),
-              Sealed(Overlaid(ListPage(rig.ImagePage(5, 2), {0, 11, 15}, Le32({3})), {{44, Ascii("ENFB")}})));
-    EXPECT_EQ(rig.Page(4, 16, 0), rig.ImagePage(7, 0));
-    EXPECT_EQ(rig.Page(4, 16, 1), Sealed(Overlaid(rig.ImagePage(7, 1), {{0, Le32({16, 17})}})));
+    EXPECT_THAT(rig.Read(4, 0, 0, 50, 4), SamePage(Le16({2, 0})));
+    EXPECT_THAT(rig.Page(4, 5, 1),
+                SamePage(Sealed(SpacePage(rig.ImagePage(5, 1), Le32({2, 11, 11, 13, 15, 16, 16}), Le32({17, 17})))));
+    EXPECT_THAT(
+        rig.Page(4, 5, 2),
+        SamePage(Sealed(Overlaid(ListPage(rig.ImagePage(5, 2), {0, 11, 15}, Le32({3})), {{44, Ascii("ENFB")}}))));
+    EXPECT_THAT(rig.Page(4, 16, 0), SamePage(rig.ImagePage(7, 0)));
+    EXPECT_THAT(rig.Page(4, 16, 1), SamePage(Sealed(Overlaid(rig.ImagePage(7, 1), {{0, Le32({16, 17})}}))));
 
     const auto coded = [](const ByteVector& page) { return WithCodes(page, {2056, 2072, 2088, 2104}); };
-    EXPECT_EQ(rig.Page(4, 262, 0), coded(Overlaid(rig.ImagePage(11, 0), {{0, Le16({1})}})));
-    EXPECT_EQ(rig.Page(4, 304, 0), coded(Overlaid(rig.ImagePage(15, 0), {{2, Le16({2})}})));
-    EXPECT_EQ(rig.Page(4, 304, 1), coded(Overlaid(rig.ImagePage(15, 1), {{18, Le16({3})}})));
-    EXPECT_EQ(rig.Page(4, 304, 2), rig.ImagePage(15, 2));
-    EXPECT_EQ(rig.Page(3, 306, 0), coded(rig.ImagePage(15, 0)));
+    EXPECT_THAT(rig.Page(4, 262, 0), SamePage(coded(Overlaid(rig.ImagePage(11, 0), {{0, Le16({1})}}))));
+    EXPECT_THAT(rig.Page(4, 304, 0), SamePage(coded(Overlaid(rig.ImagePage(15, 0), {{2, Le16({2})}}))));
+    EXPECT_THAT(rig.Page(4, 304, 1), SamePage(coded(Overlaid(rig.ImagePage(15, 1), {{18, Le16({3})}}))));
+    EXPECT_THAT(rig.Page(4, 304, 2), SamePage(rig.ImagePage(15, 2)));
+    EXPECT_THAT(rig.Page(3, 306, 0), SamePage(coded(rig.ImagePage(15, 0))));
 
     ASSERT_TRUE(rig.EmptySockets().Socket(4).Run());
-    EXPECT_EQ(rig.Page(4, 306, 0), coded(rig.ImagePage(15, 0))) << "the last device's replacements";
+    EXPECT_THAT(rig.Page(4, 306, 0), SamePage(coded(rig.ImagePage(15, 0)))) << "the last device's replacements";
 }
 
 TEST(MtkV306, Fmd5FailsDevicesThatExhaustTheTableOrAPool) {

@@ -28,11 +28,11 @@ ByteVector LinearTable(const ByteVector& header, const std::vector<ByteAt>& entr
 TEST(LinearBbt, TheLastPartitionCarriesEachDevicesTable) {
     SchemeRig rig(160, QmpSettings({{0, 7, 2}, {8, 11, 2}}));
     ASSERT_TRUE(rig.Pattern(10).Socket(4).Socket(3, {5, 8, 11, 1030}).Run());
-    EXPECT_EQ(rig.Read(4, 8, 0, 512, 16), Hex("42 62 74 30 01 FF FF C8 7C A1 AC F5 D9 62 B7 EB"));
+    EXPECT_THAT(rig.Read(4, 8, 0, 512, 16), SamePage(Hex("42 62 74 30 01 FF FF C8 7C A1 AC F5 D9 62 B7 EB")));
     const ByteVector table = LinearTable(Ascii("Bbt0\1"), {{1, 0xF3}, {2, 0x3C}, {257, 0xCF}});
-    EXPECT_EQ(rig.Page(3, 9, 0), table);
-    EXPECT_EQ(rig.Page(3, 10, 0), table);
-    EXPECT_EQ(rig.Page(3, 10, 1), rig.ImagePage(9, 1));
+    EXPECT_THAT(rig.Page(3, 9, 0), SamePage(table));
+    EXPECT_THAT(rig.Page(3, 10, 0), SamePage(table));
+    EXPECT_THAT(rig.Page(3, 10, 1), SamePage(rig.ImagePage(9, 1)));
     EXPECT_THAT(rig.Layout(3, 0, 2), ElementsAre(0, 1, kErased));
     EXPECT_EQ(rig.Chip(3).ProgramCount(5), 2U) << "the fill with zeros";
 }
@@ -40,14 +40,14 @@ TEST(LinearBbt, TheLastPartitionCarriesEachDevicesTable) {
 TEST(LinearBbt, SixteenBitsExchangeOnlyTheHeader) {
     SchemeRig rig(160, QmpSettings({{0, 7, 1}, {8, 11, 1}}), kLargePage16);
     ASSERT_TRUE(rig.Socket(4, {5}).Run());
-    EXPECT_EQ(rig.Page(4, 8, 0), LinearTable(Ascii("bB0t\xFF\1"), {{1, 0xF3}}));
+    EXPECT_THAT(rig.Page(4, 8, 0), SamePage(LinearTable(Ascii("bB0t\xFF\1"), {{1, 0xF3}})));
 }
 
 TEST(LinearBbt, ServesSmallPagesButNotMoreBlocksThanASectorDescribes) {
     const std::vector<Setting> settings = QmpSettings({{0, 7, 1}, {8, 11, 1}});
     SchemeRig rig(160, settings, WithBlocks(kSmallPage8, 2048));
     ASSERT_TRUE(rig.Socket(4, {2047}).Run());
-    EXPECT_EQ(rig.Page(4, 8, 0), LinearTable(Ascii("Bbt0\1"), {{511, 0x3F}}, kSector));
+    EXPECT_THAT(rig.Page(4, 8, 0), SamePage(LinearTable(Ascii("Bbt0\1"), {{511, 0x3F}}, kSector)));
     EXPECT_TRUE(SchemeRig(160, settings, kLongDevice).EndsInError(553, "at most 2048 blocks"));
 }
 
@@ -65,13 +65,13 @@ TEST(MainAndMirror, TakeTheTwoHighestGoodBlocks) {
     SchemeRig rig(229, WithTablePartition());
     ASSERT_TRUE(rig.Socket(4).Socket(3, {1, 2047}).Socket(2, {2045, 2046}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 2, 2046, 2047));
-    EXPECT_EQ(rig.Read(4, 2047, 0, 512, 16), Hex("42 62 74 30 01 FF FF C8 7C A1 AC F5 D9 62 B7 EB"));
-    EXPECT_EQ(rig.Read(4, 2046, 0, 512, 16), Hex("31 74 62 42 01 FF FF C8 2B 8B C6 30 9A EB 9B 35"));
+    EXPECT_THAT(rig.Read(4, 2047, 0, 512, 16), SamePage(Hex("42 62 74 30 01 FF FF C8 7C A1 AC F5 D9 62 B7 EB")));
+    EXPECT_THAT(rig.Read(4, 2046, 0, 512, 16), SamePage(Hex("31 74 62 42 01 FF FF C8 2B 8B C6 30 9A EB 9B 35")));
     EXPECT_THAT(rig.Layout(3, 0, 3), ElementsAre(0, kBad, 1, 2));
-    EXPECT_EQ(rig.Page(3, 2046, 0), LinearTable(Ascii("Bbt0\1"), {{0, 0xF3}, {511, 0x3F}}));
-    EXPECT_EQ(rig.Page(3, 2045, 0), LinearTable(Ascii("1tbB\1"), {{0, 0xF3}, {511, 0x3F}}));
-    EXPECT_EQ(rig.Page(2, 2047, 0), LinearTable(Ascii("Bbt0\1"), {{511, 0xC3}}));
-    EXPECT_EQ(rig.Page(2, 2044, 0), LinearTable(Ascii("1tbB\1"), {{511, 0xC3}}));
+    EXPECT_THAT(rig.Page(3, 2046, 0), SamePage(LinearTable(Ascii("Bbt0\1"), {{0, 0xF3}, {511, 0x3F}})));
+    EXPECT_THAT(rig.Page(3, 2045, 0), SamePage(LinearTable(Ascii("1tbB\1"), {{0, 0xF3}, {511, 0x3F}})));
+    EXPECT_THAT(rig.Page(2, 2047, 0), SamePage(LinearTable(Ascii("Bbt0\1"), {{511, 0xC3}})));
+    EXPECT_THAT(rig.Page(2, 2044, 0), SamePage(LinearTable(Ascii("1tbB\1"), {{511, 0xC3}})));
     for (const char* line : {"Mapped socket: 3  BB/PP-table blocks to: 2046 ", "  2 1 2040 2047    2    2",
                              "SKT:3, Blocks mapped 1 --> 2", "ecc-SanityChk C8 7C A1 AC F5 D9 62 B7 EB"}) {
         EXPECT_TRUE(rig.Logged(line)) << line;
@@ -81,11 +81,11 @@ TEST(MainAndMirror, TakeTheTwoHighestGoodBlocks) {
 TEST(MainAndMirror, TheSecondSectorDescribesBlocksFrom2048OnEitherBus) {
     SchemeRig narrow(229, WithTablePartition(4096), kLongDevice);
     ASSERT_TRUE(narrow.Socket(4, {3000}).Run());
-    EXPECT_EQ(narrow.Page(4, 4095, 0), LinearTable(Ascii("Bbt0\1"), {{766, 0xFC}}));
+    EXPECT_THAT(narrow.Page(4, 4095, 0), SamePage(LinearTable(Ascii("Bbt0\1"), {{766, 0xFC}})));
 
     SchemeRig wide(229, WithTablePartition(4096), WithBlocks(kLargePage16, 4096));
     ASSERT_TRUE(wide.Socket(4, {5, 3000}).Run());
-    EXPECT_EQ(wide.Page(4, 4095, 0), LinearTable(Hex("62 42 30 74 FF 01 C8"), {{0, 0xF3}, {767, 0xFC}}));
+    EXPECT_THAT(wide.Page(4, 4095, 0), SamePage(LinearTable(Hex("62 42 30 74 FF 01 C8"), {{0, 0xF3}, {767, 0xFC}})));
 }
 
 TEST(MainAndMirror, AnImageMayBringItsOwnTables) {
@@ -165,12 +165,12 @@ TEST(MixedStyle, EachPartitionHasItsOwnStyle) {
     EXPECT_THAT(rig.Layout(4, 0, 9), ElementsAre(0, kBad, 1, kErased, 4, kBad, 6, kOther, kOther, kErased));
     EXPECT_THAT(rig.WrittenBlocks(3), ElementsAre(0, 1, 4, 5, 6, 7, 2045, 2047));
 
-    EXPECT_EQ(rig.Page(4, 2046, 0), MapPage("Bbt0", {{0, 0xF3}, {1, 0xF3}, {511, 0x3F}, {512, 0x12}}));
-    EXPECT_EQ(rig.Page(4, 2046, 1), rig.ImagePage(2047, 1));
-    EXPECT_EQ(rig.Page(4, 2045, 0), MapPage("1tbB", {{0, 0xF3}, {1, 0xF3}, {511, 0x3F}}));
-    EXPECT_EQ(rig.Page(3, 2045, 0), MapPage("1tbB", {{2, 0xFC}, {511, 0xCF}}));
-    EXPECT_EQ(rig.Read(3, 7, 0, 0, 512), rig.Read(3, 2045, 0, 0, 512));
-    EXPECT_EQ(rig.Read(3, 7, 0, kSector + 518, 10), Hex("3F 27 56 F5 29 D8 61 D9 9D 14"));
+    EXPECT_THAT(rig.Page(4, 2046, 0), SamePage(MapPage("Bbt0", {{0, 0xF3}, {1, 0xF3}, {511, 0x3F}, {512, 0x12}})));
+    EXPECT_THAT(rig.Page(4, 2046, 1), SamePage(rig.ImagePage(2047, 1)));
+    EXPECT_THAT(rig.Page(4, 2045, 0), SamePage(MapPage("1tbB", {{0, 0xF3}, {1, 0xF3}, {511, 0x3F}})));
+    EXPECT_THAT(rig.Page(3, 2045, 0), SamePage(MapPage("1tbB", {{2, 0xFC}, {511, 0xCF}})));
+    EXPECT_THAT(rig.Read(3, 7, 0, 0, 512), SamePage(rig.Read(3, 2045, 0, 0, 512)));
+    EXPECT_THAT(rig.Read(3, 7, 0, kSector + 518, 10), SamePage(Hex("3F 27 56 F5 29 D8 61 D9 9D 14")));
 }
 
 TEST(MixedStyle, SixteenBitsExchangeTheWholeMapPage) {
@@ -178,12 +178,12 @@ TEST(MixedStyle, SixteenBitsExchangeTheWholeMapPage) {
     ASSERT_TRUE(rig.Socket(4, {5}).Run());
     ByteVector expected = MapPage("Bbt0", {{1, 0xF3}});
     ReverseGroups(expected, 2);
-    EXPECT_EQ(rig.Page(4, 2047, 0), expected);
+    EXPECT_THAT(rig.Page(4, 2047, 0), SamePage(expected));
 }
 
 TEST(MixedStyle, TheHighestMapBlockIsWrittenFirst) {
     SchemeRig rig(156, WithMapPartition(2048));
-    rig.Socket(4).Chip(4).Inject({.block = 1});
+    rig.Socket(4).Chip(4).Inject({.effect = sim::Fault::Effect::StaysBusy, .block = 1});
     EXPECT_FALSE(rig.Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(2047));
 }
@@ -203,7 +203,7 @@ TEST(MixedStyle, PartitionsBehindOneWithoutPaddingKeepAllTheirData) {
     ASSERT_TRUE(rig.Pattern(12).Socket(4, {6}).Run());
     EXPECT_THAT(rig.Layout(4, 0, 11),
                 ElementsAre(0, 1, kErased, kErased, kErased, 2, kBad, 3, 4, kErased, kErased, kOther));
-    EXPECT_EQ(rig.Page(4, 11, 1), rig.ImagePage(8, 1));
+    EXPECT_THAT(rig.Page(4, 11, 1), SamePage(rig.ImagePage(8, 1)));
     EXPECT_TRUE(
         rig.Logged("Partition#0: start = 0x0, end = 0x4, length = 0x2, (datafile start = #0) NO PADDING "
                    "style = 0x1, maxBB = #3 [IN BLOCK]\n"));
@@ -244,7 +244,7 @@ TEST(MixedStyle, ServesAShortSpareAreaAndALastPartitionWithoutEnd) {
     SchemeRig rig(156, Mixed({{{0, 1, 1}, kMapNone}, {{2, kUnused, 2}, kSkip | kNoPadding}}),
                   Geometry{64, 64, 2048, 32, 8, 4});
     ASSERT_TRUE(rig.Socket(4, {2}).Run());
-    EXPECT_EQ(rig.Read(4, 0, 0, 0, 2), Hex("CF FF"));
+    EXPECT_THAT(rig.Read(4, 0, 0, 0, 2), SamePage(Hex("CF FF")));
     EXPECT_THAT(rig.Layout(4, 2, 4), ElementsAre(kBad, 2, 3));
 
     EXPECT_TRUE(SchemeRig(156, Mixed({{{0, kUnused, 1}, kSkip | kNoPadding}, {{2, 3, 1}, kSkip}})).EndsInError(553));
@@ -266,7 +266,7 @@ TEST(BlocksWithoutAPlace, AreLeftUnread) {
         ASSERT_TRUE(rig.ReadBack(4, 10)) << id;
         EXPECT_EQ(rig.ReadBackBlock(1), 1) << id;
         EXPECT_EQ(rig.ReadBackBlock(3), kErased) << id;
-        EXPECT_EQ(rig.ReadBackPage(5, 1), rig.Page(4, 6, 1)) << id;
+        EXPECT_THAT(rig.ReadBackPage(5, 1), SamePage(rig.Page(4, 6, 1))) << id;
     }
 }
 

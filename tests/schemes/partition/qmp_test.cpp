@@ -198,7 +198,7 @@ TEST(QmpForMlc, SkipsOnlyPagesThatAreBlankThroughout) {
     rig.Pattern(1).Patch(0, 2, 0, ByteVector(2112, 0xFF)).Patch(0, 3, 0, ByteVector(1056, 0xFF));
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.Chip(4).ProgramCount(0), 63U);
-    EXPECT_EQ(rig.Page(4, 0, 3), rig.ImagePage(0, 3));
+    EXPECT_THAT(rig.Page(4, 0, 3), SamePage(rig.ImagePage(0, 3)));
     EXPECT_TRUE(rig.Debugged("Page Skip on Blk = 0, Page = 2\n"));
 }
 

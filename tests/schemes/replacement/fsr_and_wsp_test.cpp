@@ -42,8 +42,8 @@ TEST(Fsr, ATargetFindsTheMapsAndGetsTheImageBack) {
     EXPECT_THAT(rig.Layout(4, 114, 117), ElementsAre(100, kErased, kBad, 101));
     EXPECT_THAT(rig.Layout(4, 356, 360), ElementsAre(kOther, kOther, kErased, 257, kErased));
     EXPECT_THAT(rig.Layout(3, 100, 104), ElementsAre(kOther, kOther, kErased, 2, kErased));
-    EXPECT_EQ(rig.Read(3, 100, 0, 4, 4), Be16({114, 102}));
-    EXPECT_EQ(rig.Read(4, 356, 1, 0, 10), Be16({0, 0xFFFF, 257, 359, 0xFFFF}));
+    EXPECT_THAT(rig.Read(3, 100, 0, 4, 4), SamePage(Be16({114, 102})));
+    EXPECT_THAT(rig.Read(4, 356, 1, 0, 10), SamePage(Be16({0, 0xFFFF, 257, 359, 0xFFFF})));
     ASSERT_TRUE(rig.ReadBack(4, 3));
     EXPECT_EQ(rig.ReadBackBlock(1), 1);
 }
@@ -64,15 +64,16 @@ TEST(Fsr, LaysItsSectorsOverTheImagesControlBlocksInEitherByteOrder) {
         };
         const std::pair spare{kFsrSpare, Padded(Hex("FF FF A5 A5"), 16)};
         const ByteVector blank = Padded({}, kFsrPageBytes);
-        EXPECT_EQ(rig.Page(4, 100, 0), Overlaid(rig.ImagePage(240, 0), {{0, header("LPCH", 1)}, spare}));
-        EXPECT_EQ(rig.Page(4, 100, 1), Overlaid(blank, {{0, sector(Le16({0, 0xFFFF, 1, 104}))}, spare}));
-        EXPECT_EQ(rig.Page(4, 102, 0), Overlaid(rig.ImagePage(241, 0), {{0, header("UPCH", 2)},
-                                                                        {1536, sector(Hex("FC 03"), 0)},
-                                                                        spare,
-                                                                        {kFsrSpare + 32, Padded({}, 16)}}));
-        EXPECT_EQ(rig.Page(4, 102, 1),
-                  Overlaid(blank, {{0, sector(Le16({0, 0xFFFF, 99, 105, 101, 0, 116, 114}))}, spare}));
-        EXPECT_EQ(rig.Page(4, 102, 3), Overlaid(rig.ImagePage(241, 3), {spare}));
+        EXPECT_THAT(rig.Page(4, 100, 0), SamePage(Overlaid(rig.ImagePage(240, 0), {{0, header("LPCH", 1)}, spare})));
+        EXPECT_THAT(rig.Page(4, 100, 1), SamePage(Overlaid(blank, {{0, sector(Le16({0, 0xFFFF, 1, 104}))}, spare})));
+        EXPECT_THAT(
+            rig.Page(4, 102, 0),
+            SamePage(Overlaid(
+                rig.ImagePage(241, 0),
+                {{0, header("UPCH", 2)}, {1536, sector(Hex("FC 03"), 0)}, spare, {kFsrSpare + 32, Padded({}, 16)}})));
+        EXPECT_THAT(rig.Page(4, 102, 1),
+                    SamePage(Overlaid(blank, {{0, sector(Le16({0, 0xFFFF, 99, 105, 101, 0, 116, 114}))}, spare})));
+        EXPECT_THAT(rig.Page(4, 102, 3), SamePage(Overlaid(rig.ImagePage(241, 3), {spare})));
         EXPECT_TRUE(rig.IsPageErased(4, 102, 4));
     }
 }
@@ -80,8 +81,8 @@ TEST(Fsr, LaysItsSectorsOverTheImagesControlBlocksInEitherByteOrder) {
 TEST(Fsr, ALockTightPartitionWithoutUnitsLocksNothing) {
     SchemeRig rig = SchemeRig::FromExample(kFsr);
     ASSERT_TRUE(rig.Set("Lock Tighten Partitions 0 nNumOfUnits", 0).EmptySockets().Socket(4, {1}).Run());
-    EXPECT_EQ(rig.Read(4, 100, 1, 4, 4), Be16({0xFFFF, 0xFFFF}));
-    EXPECT_EQ(rig.Read(4, 101, 1, 4, 4), Be16({1, 103}));
+    EXPECT_THAT(rig.Read(4, 100, 1, 4, 4), SamePage(Be16({0xFFFF, 0xFFFF})));
+    EXPECT_THAT(rig.Read(4, 101, 1, 4, 4), SamePage(Be16({1, 103})));
 }
 
 TEST(Fsr, MovesTheBoundaryWhenAPartIsUsedUp) {
@@ -101,14 +102,14 @@ TEST(Fsr, MovesTheBoundaryWhenAPartIsUsedUp) {
     for (const auto& [bad_blocks, mlc_reserved] : cases) {
         SCOPED_TRACE(testing::PrintToString(bad_blocks));
         ASSERT_TRUE(rig.EmptySockets().Socket(4, bad_blocks).Run());
-        EXPECT_EQ(rig.Read(4, 100, 0, 8, 2), Be16({mlc_reserved}));
-        EXPECT_EQ(rig.Read(4, 356, 0, 8, 2), Be16({8}));
+        EXPECT_THAT(rig.Read(4, 100, 0, 8, 2), SamePage(Be16({mlc_reserved})));
+        EXPECT_THAT(rig.Read(4, 356, 0, 8, 2), SamePage(Be16({8})));
     }
 
     // The format counts 203 MLC blocks here, not the 185 that there are, and so borrows two.
     rig.Set({{kSlcBlocks, 55}, {kLastSlc, 61}});
     ASSERT_TRUE(rig.Socket(4, BlockRun(200, 8)).Run());
-    EXPECT_EQ(rig.Read(4, 55, 0, 8, 2), Be16({10}));
+    EXPECT_THAT(rig.Read(4, 55, 0, 8, 2), SamePage(Be16({10})));
 }
 
 TEST(Fsr, TellsTheLastSlcBlockOfEachDieAfterTheMoves) {
@@ -135,7 +136,7 @@ TEST(Fsr, FailsADeviceThatOutgrowsAPartOfItsReserveOrItsMap) {
     rig.Set({{kReserved, 140}, {kMlcReserved, 140}, {kSlcBlocks, 112}});
     EXPECT_FALSE(rig.EmptySockets().Socket(4, BlockRun(120, 127)).Socket(3, BlockRun(120, 128)).Run());
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
-    EXPECT_EQ(rig.Read(4, 113, 1, 508, 4), Be16({246, 0}));
+    EXPECT_THAT(rig.Read(4, 113, 1, 508, 4), SamePage(Be16({246, 0})));
 }
 
 TEST(Fsr, ReplacesFromAReserveOfOnePart) {
@@ -143,7 +144,7 @@ TEST(Fsr, ReplacesFromAReserveOfOnePart) {
     rig.Set({{kMlcReserved, 12}, {kSlcBlocks, 240}});
     ASSERT_TRUE(rig.Socket(4, {2, 243}).Socket(3, {245}).Run());
     EXPECT_THAT(rig.Layout(4, 240, 245), ElementsAre(kOther, kOther, kErased, kBad, 2, kErased));
-    EXPECT_EQ(rig.Read(4, 241, 1, 4, 8), Be16({2, 244, 243, 0}));
+    EXPECT_THAT(rig.Read(4, 241, 1, 4, 8), SamePage(Be16({2, 244, 243, 0})));
     EXPECT_EQ(rig.BlockAt(4, 0), 0);
 
     EXPECT_FALSE(rig.Set(kMlcReserved, 0).Socket(4, {2}).Socket(3, {245}).Run());
@@ -211,7 +212,7 @@ TEST(Wsp, ATargetFindsTheListAndGetsTheImageBack) {
             while (rig.BlockAt(socket, next) == kBad) ++next;
             places.at(LoadLe16(list, at)) = next++;
         }
-        EXPECT_EQ(rig.Read(socket, 2046, 0, 12, 2), Le16({next}));
+        EXPECT_THAT(rig.Read(socket, 2046, 0, 12, 2), SamePage(Le16({next})));
         for (int block = 0; block < 8; ++block) EXPECT_EQ(rig.BlockAt(socket, places[block]), block);
     }
     ASSERT_TRUE(rig.ReadBack(4, 8));
@@ -240,10 +241,11 @@ TEST(Wsp, LaysItsTablesOverTheImagesLastTwoBlocks) {
         const ByteVector mask = Overlaid(Padded({}, 256), {{0, Hex("DF")}, {37, Hex("EF")}});
         for (u32 block : {2046, 2047}) {
             const auto image = [&](u32 page) { return rig.ImagePage(block, page); };
-            EXPECT_EQ(rig.Page(4, block - 1, 0), WspPage(image(0), geometry, 12, Hex("D8 07")));
-            EXPECT_EQ(rig.Page(4, block - 1, 3), WspPage(image(3), geometry, 0, mask));
-            EXPECT_EQ(rig.Page(4, block - 1, 4), WspPage(image(4), geometry, 0, Padded(Hex("05 00 2C 01"), 40)));
-            for (u32 page : {1, 2, 5}) EXPECT_EQ(rig.Page(4, block - 1, page), image(page));
+            EXPECT_THAT(rig.Page(4, block - 1, 0), SamePage(WspPage(image(0), geometry, 12, Hex("D8 07"))));
+            EXPECT_THAT(rig.Page(4, block - 1, 3), SamePage(WspPage(image(3), geometry, 0, mask)));
+            EXPECT_THAT(rig.Page(4, block - 1, 4),
+                        SamePage(WspPage(image(4), geometry, 0, Padded(Hex("05 00 2C 01"), 40))));
+            for (u32 page : {1, 2, 5}) EXPECT_THAT(rig.Page(4, block - 1, page), SamePage(image(page)));
         }
     }
 }
@@ -251,9 +253,9 @@ TEST(Wsp, LaysItsTablesOverTheImagesLastTwoBlocks) {
 TEST(Wsp, SpreadsALongListOverHalfPages) {
     SchemeRig rig(kWsp, {{kListSize, 301}, {kMaskSize, 512}}, kSmallPage8);
     ASSERT_TRUE(rig.Pattern(4096).Select({}).Socket(4, BlockRun(1, 130)).Run());
-    EXPECT_EQ(rig.Read(4, 4095, 4, 252, 4), Le16({127, 128}));
-    EXPECT_EQ(rig.Page(4, 4095, 5), Overlaid(rig.ImagePage(4095, 5), {{0, Padded(Le16({129, 130}), 45)}}));
-    EXPECT_EQ(rig.Page(4, 4095, 6), rig.ImagePage(4095, 6));
+    EXPECT_THAT(rig.Read(4, 4095, 4, 252, 4), SamePage(Le16({127, 128})));
+    EXPECT_THAT(rig.Page(4, 4095, 5), SamePage(Overlaid(rig.ImagePage(4095, 5), {{0, Padded(Le16({129, 130}), 45)}})));
+    EXPECT_THAT(rig.Page(4, 4095, 6), SamePage(rig.ImagePage(4095, 6)));
 }
 
 TEST(Wsp, FailsADeviceThatOverflowsATable) {

@@ -80,7 +80,7 @@ TEST(Gbbm2, WritesRunsOfSmallPagesAndKeepsTheImagesPartitionPages) {
 TEST(Gbbm2, LeavesTheSpareOfSmall16BitPagesErased) {
     SchemeRig rig(kGbbm2, Settings(), kWide1024);
     ASSERT_TRUE(WithTwoChips(rig).Run());
-    EXPECT_EQ(rig.Read(4, 241, 0, 0, 12), Hex("4C 55 43 4F 50 4B 48 43 00 01 00 F2"));
+    EXPECT_THAT(rig.Read(4, 241, 0, 0, 12), SamePage(Hex("4C 55 43 4F 50 4B 48 43 00 01 00 F2")));
     ExpectBlock(rig, kWide1024, 241, {{0, 1, {{kUpcbSector}}}, {4, 31, {{kUnlockedMap}}}}, 2);
 }
 
@@ -118,13 +118,13 @@ TEST(Gbbm2DwSwap, ReversesEachWordOfEightPages) {
     };
     SchemeRig small(kDwSwap, Settings(), kNarrow512);
     ASSERT_TRUE(WithTwoChips(small).SelectErase({{0, 7}}).Run());
-    EXPECT_EQ(small.Read(4, 241, 0, 0, 12), Hex("43 4F 4C 55 48 43 50 4B 00 F2 00 01"));
+    EXPECT_THAT(small.Read(4, 241, 0, 0, 12), SamePage(Hex("43 4F 4C 55 48 43 50 4B 00 F2 00 01")));
     ExpectBlock(small, kNarrow512, 254, {{0, 1, {coded(kLpcbSector)}}, {4, 7, {coded(kLockedMap)}}}, 4);
     EXPECT_TRUE(small.IsSelectedForErase(255));
 
     SchemeRig large(kDwSwap, Settings(), kWide2048);
     ASSERT_TRUE(WithTwoChips(large).Run());
-    EXPECT_EQ(large.Read(4, 241, 7, 0, 8), Hex("01 00 FE FC 03 00 05 00"));
+    EXPECT_THAT(large.Read(4, 241, 7, 0, 8), SamePage(Hex("01 00 FE FC 03 00 05 00")));
     EXPECT_EQ(large.Spare(4, 241, 7), Padded(Hex("FF FF FF FF FF FF FF FE"), 64));
 }
 
@@ -137,7 +137,7 @@ TEST(Gbbm2Upcb, LaysBothUpcbsOverTheImageAndHasThemNameEachOther) {
     const Sector second = Marked(Pcb("ULOCKPCH", 241));
     ExpectBlock(rig, kNarrow2048, 241, {{0, 0, {Marked(kUpcbSector), Marked(kUpcbSector), {Ascii("first")}}}, map});
     ExpectBlock(rig, kNarrow2048, 242, {{0, 0, {second, second, {Ascii("second")}}}, map});
-    EXPECT_EQ(rig.Read(4, 254, 0, 1024, 5), Ascii("third"));
+    EXPECT_THAT(rig.Read(4, 254, 0, 1024, 5), SamePage(Ascii("third")));
 }
 
 TEST(Gbbm2Upcb, TakesTheLpcbFromTheImagesLastBlockAndReadsItBackThere) {
@@ -147,11 +147,11 @@ TEST(Gbbm2Upcb, TakesTheLpcbFromTheImagesLastBlockAndReadsItBackThere) {
         // The last block lies outside the range that the host has ready for block 242.
         WithTwoChips(rig).Set(kLocation, location).RangeBlocks(4).Select({{240, 242}});
         ASSERT_TRUE(rig.Patch(242, 0, 1024, Ascii("next")).Patch(255, 0, 1024, Ascii("last")).Run());
-        EXPECT_EQ(rig.Read(4, 254, 0, 1024, 4), Ascii(location == 1 ? "last" : "next"));
+        EXPECT_THAT(rig.Read(4, 254, 0, 1024, 4), SamePage(Ascii(location == 1 ? "last" : "next")));
         EXPECT_EQ(rig.Logged("is larger than 2"), location == 5);
 
         ASSERT_TRUE(rig.Image({}).ReadBack(4, 256, true));
-        EXPECT_EQ(rig.ReadBackPage(location == 1 ? 255 : 242, 0), rig.Page(4, 254, 0));
+        EXPECT_THAT(rig.ReadBackPage(location == 1 ? 255 : 242, 0), SamePage(rig.Page(4, 254, 0)));
         EXPECT_TRUE(IsErased(rig.ReadBackPage(location == 1 ? 242 : 255, 0)));
     }
 }
@@ -169,12 +169,12 @@ TEST(Gbbm2EndianSwapped, ExchangesOnlyTheMainAreaAndOnlyWithTheOptionSet) {
     SchemeRig large(kEndianSwapped, Settings(), kWide2048);
     ASSERT_TRUE(WithTwoChips(large).Select({{240, 242}}).ByteSwap().Run());
     const Sector second{Reversed(Pcb("ULOCKPCH", 241), 2), Hex("FF FF FF FF FE")};
-    EXPECT_EQ(large.Page(4, 242, 0), PageOf(kWide2048, {second, second}));
+    EXPECT_THAT(large.Page(4, 242, 0), SamePage(PageOf(kWide2048, {second, second})));
 
     SchemeRig small(kEndianSwapped, Settings(), kWide1024);
     ASSERT_TRUE(WithTwoChips(small).Select({{240, 242}}).ByteSwap().Set(kMarkCheck, 0).Run());
     const Sector first{Reversed(kUpcbSector, 2), Addressed(kUpcbSector, "00 1E 00").spare};
-    EXPECT_EQ(small.Page(4, 241, 0), PageOf(kWide1024, {first}));
+    EXPECT_THAT(small.Page(4, 241, 0), SamePage(PageOf(kWide1024, {first})));
 }
 
 TEST(Gbbm2Pia, PutsThePartitionTableBetweenTheLpcbAndItsMap) {
@@ -203,7 +203,7 @@ TEST(Gbbm2Pia, CountsAndConvertsThePartitionSettings) {
     SchemeRig rig(kPia, Settings(), kNarrow512);
     const auto expect_table = [&](u32 offset, std::initializer_list<u32> words) {
         ASSERT_TRUE(rig.Run());
-        EXPECT_EQ(rig.Read(4, 255, 2, offset, static_cast<u32>(4 * words.size())), Le32(words));
+        EXPECT_THAT(rig.Read(4, 255, 2, offset, static_cast<u32>(4 * words.size())), SamePage(Le32(words)));
     };
 
     rig.Set({{"Partition Table Format start size", 1}, {"Partition 2 Start", 32768}, {"Partition 2 Length", 49151}});
@@ -231,7 +231,7 @@ TEST(Gbbm2TwoLpcbs, WritesOneOfThePairAndAlwaysNamesTheLastBlockButOne) {
     SchemeRig narrow(kTwoLpcbs, Settings(), kNarrow512);
     ASSERT_TRUE(narrow.Socket(4, {2, 254}).Run());
     EXPECT_THAT(narrow.Layout(4, 252, 255), ElementsAre(2, kOther, kBad, kErased));
-    EXPECT_EQ(narrow.Read(4, 253, 0, 0, 20), kLpcbSector);
+    EXPECT_THAT(narrow.Read(4, 253, 0, 0, 20), SamePage(kLpcbSector));
 
     SchemeRig wide(kTwoLpcbs, Settings(), kWide1024);
     ASSERT_TRUE(wide.Socket(4, {2, 254}).ByteSwap().Run());

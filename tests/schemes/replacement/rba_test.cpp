@@ -79,8 +79,8 @@ TEST(RbaMap, EachFormOnEachPageSizeLeadsATargetToTheImage) {
             const ByteVector page = Reversed(
                 Overlaid(Overlaid(blank, 0, map), blank.size() - each.code_before_end, Code(map, each.complemented)),
                 each.group);
-            EXPECT_EQ(rig.Page(4, 2000, 0), page);
-            EXPECT_EQ(rig.Page(4, 2001, 0), each.copies == 2 ? page : blank);
+            EXPECT_THAT(rig.Page(4, 2000, 0), SamePage(page));
+            EXPECT_THAT(rig.Page(4, 2001, 0), SamePage(each.copies == 2 ? page : blank));
             EXPECT_TRUE(rig.IsPageErased(4, 2000, 1));
             for (u32 socket : {3, 4}) {
                 const ByteVector found = Reversed(rig.Page(socket, 2000, 0), each.group);
@@ -105,7 +105,7 @@ TEST(RbaMap, CountedFormSelectsItselfAndHasCodesOnlyOnLargePages) {
         ByteVector page = Overlaid(BlankPage(geometry), 0, map);
         if (geometry.main_bytes == 2048)
             page = Overlaid(page, 2048 + 8, Code(map, true));  // blank sectors give FF FF FF
-        EXPECT_EQ(rig.Page(4, 2000, 0), page);
+        EXPECT_THAT(rig.Page(4, 2000, 0), SamePage(page));
         EXPECT_THAT(ReadThroughMaps(rig, 3, {rig.Page(3, 2000, 0)}, ByteOrder::Little, 4), ElementsAre(0, 1, 2, 3));
     }
 }
@@ -114,8 +114,8 @@ TEST(RbaMap, CountedFormRunsOnIntoTheSecondSectorWithItsCode) {
     SchemeRig rig(67, Areas(1800, 248), {2048, 64, 2048, 64, 8, 200});
     ASSERT_TRUE(rig.Socket(4, BlockRun(100, 128)).Run());
     const ByteVector last_entry = Le16({227, 1930});
-    EXPECT_EQ(rig.Read(4, 1800, 0, 512, 4), last_entry);
-    EXPECT_EQ(rig.Read(4, 1800, 0, 2048 + 11, 3), Code(last_entry, true));
+    EXPECT_THAT(rig.Read(4, 1800, 0, 512, 4), SamePage(last_entry));
+    EXPECT_THAT(rig.Read(4, 1800, 0, 2048 + 11, 3), SamePage(Code(last_entry, true)));
 }
 
 TEST(RbaMap, CountedFormFillsASmallPageButCoversTheMarkOnlyIfTheJobAllowsIt) {
@@ -127,7 +127,7 @@ TEST(RbaMap, CountedFormFillsASmallPageButCoversTheMarkOnlyIfTheJobAllowsIt) {
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
         EXPECT_TRUE(rig.Logged("Map table is too small"));
         EXPECT_TRUE(rig.Passed(3)) << rig.ErrorText();
-        EXPECT_EQ(rig.Read(3, 1800, 0, 4 * most, 4), Le16({99 + most, 1802 + most}));
+        EXPECT_THAT(rig.Read(3, 1800, 0, 4 * most, 4), SamePage(Le16({99 + most, 1802 + most})));
     }
 }
 
@@ -135,7 +135,7 @@ TEST(RbaMap, ImageStepsOverTheReserveAndABadMapBlockIsReplaced) {
     SchemeRig rig(2, Areas(4, 6, 2));
     ASSERT_TRUE(rig.Select({{0, 3}, {2040, 2041}}).Socket(4, {4, 10}).Run());
     EXPECT_THAT(rig.Layout(4, 1, 11), ElementsAre(kErased, 0, 1, kBad, kOther, kErased, kOther, 2, kErased, kBad, 3));
-    EXPECT_EQ(rig.Read(4, 7, 0, 0, 12), Be16({0xFDFE, 2, 4, 7, 10, 8}));
+    EXPECT_THAT(rig.Read(4, 7, 0, 0, 12), SamePage(Be16({0xFDFE, 2, 4, 7, 10, 8})));
     ASSERT_TRUE(rig.ReadBack(4, 4));
     EXPECT_EQ(rig.ReadBackBlock(2), 2);
 }
@@ -226,7 +226,7 @@ TEST(Rba2, OnlyTheMapBlockIsExemptFromSkipping) {
     SchemeRig rig(38, Areas(1000, 48));  // the map is logical block 2000, and 1952 is at home in block 2000
     ASSERT_TRUE(rig.Pattern(1954).Select({{1951, 1953}, {2000, 2000}}).Socket(4, {100}).Run());
     EXPECT_THAT(rig.Layout(4, 2000, 2002), ElementsAre(1951, 1952, 1953));
-    EXPECT_EQ(rig.Read(4, 1000, 0, 0, 6), Hex("FE FD 01 00 FF FF"));
+    EXPECT_THAT(rig.Read(4, 1000, 0, 0, 6), SamePage(Hex("FE FD 01 00 FF FF")));
 }
 
 TEST(ImiRba, TheLastPageOfBlock0ListsReplacementsFromTheTop) {
@@ -236,8 +236,8 @@ TEST(ImiRba, TheLastPageOfBlock0ListsReplacementsFromTheTop) {
         const u32 last = geometry.pages_per_block - 1;
         const ByteVector table = Overlaid(BlankPage(geometry), 0, Hex("52 4E 00 02 00 02 07 FE 07 FF 07 FD"));
         const auto code = EccGen_IMI6B(EccSectorOf(table));
-        EXPECT_EQ(rig.Page(4, 0, last), Overlaid(table, table.size() - 16, {code.begin(), code.end()}));
-        EXPECT_EQ(rig.Page(4, 0, last - 1), rig.ImagePage(0, last - 1));
+        EXPECT_THAT(rig.Page(4, 0, last), SamePage(Overlaid(table, table.size() - 16, {code.begin(), code.end()})));
+        EXPECT_THAT(rig.Page(4, 0, last - 1), SamePage(rig.ImagePage(0, last - 1)));
         EXPECT_THAT(ReadThroughMaps(rig, 3, {rig.Page(3, 0, last)}, ByteOrder::Big, 4), ElementsAre(kOther, 1, 2, 3));
     }
 }
@@ -287,8 +287,8 @@ TEST(RbaNoMap, DataInTheSecondHalfOfAWidePageCountsAsBlank) {
     SchemeRig rig(25, {}, kLargePage16);
     rig.Pattern(1).Patch(1, 5, 1056, {0x12}).Patch(2, 5, 1055, {0x34}).Select({{0, 2}});
     ASSERT_TRUE(rig.Socket(4, {1, 2}).Run());
-    EXPECT_EQ(rig.Page(4, 2008, 5), rig.ImagePage(1, 5));
-    EXPECT_EQ(rig.Page(4, 2047, 5), rig.ImagePage(2, 5));
+    EXPECT_THAT(rig.Page(4, 2008, 5), SamePage(rig.ImagePage(1, 5)));
+    EXPECT_THAT(rig.Page(4, 2047, 5), SamePage(rig.ImagePage(2, 5)));
 }
 
 TEST(CsiRba, IgnoresTheUbaStartAndRecodesBlock48) {
@@ -296,10 +296,10 @@ TEST(CsiRba, IgnoresTheUbaStartAndRecodesBlock48) {
     rig.Pattern(49).Patch(48, 0, 2048 + 5, Hex("11 22 33 44 55")).Select({{47, 48}});
     ASSERT_TRUE(rig.Socket(4, {48, 2013}).Socket(3, {47}).Run());
     const ByteVector page = Overlaid(rig.ImagePage(48, 0), 2048 + 6, Code(rig.ImagePage(48, 0), true));
-    EXPECT_EQ(rig.Page(4, 2014, 0), page);
-    EXPECT_EQ(rig.Page(3, 48, 0), page);
-    EXPECT_EQ(rig.Page(3, 48, 1), rig.ImagePage(48, 1));
-    EXPECT_EQ(rig.Page(3, 2013, 0), rig.ImagePage(47, 0));
+    EXPECT_THAT(rig.Page(4, 2014, 0), SamePage(page));
+    EXPECT_THAT(rig.Page(3, 48, 0), SamePage(page));
+    EXPECT_THAT(rig.Page(3, 48, 1), SamePage(rig.ImagePage(48, 1)));
+    EXPECT_THAT(rig.Page(3, 2013, 0), SamePage(rig.ImagePage(47, 0)));
     EXPECT_TRUE(rig.Debugged("skt = 0, blk = 48; usBlkReplace = 2014\n"));
 }
 
@@ -307,10 +307,10 @@ TEST(SparePool, ABlockInThePoolNamesItsLogicalBlock) {
     for (bool swapped : {false, true}) {
         SchemeRig rig(68, Areas());
         ASSERT_TRUE(rig.ByteSwap(swapped).Socket(4, {3, 2000}).Socket(3, {1}).Run());
-        EXPECT_EQ(rig.Page(4, 2001, 2),
-                  Overlaid(rig.ImagePage(3, 2), 2048, Hex(swapped ? "00 03 00 00" : "03 00 00 00")));
-        EXPECT_EQ(rig.Page(4, 2001, 1), rig.ImagePage(3, 1));
-        EXPECT_EQ(rig.Page(3, 3, 2), rig.ImagePage(3, 2));
+        EXPECT_THAT(rig.Page(4, 2001, 2),
+                    SamePage(Overlaid(rig.ImagePage(3, 2), 2048, Hex(swapped ? "00 03 00 00" : "03 00 00 00"))));
+        EXPECT_THAT(rig.Page(4, 2001, 1), SamePage(rig.ImagePage(3, 1)));
+        EXPECT_THAT(rig.Page(3, 3, 2), SamePage(rig.ImagePage(3, 2)));
         EXPECT_EQ(rig.BlockAt(3, 2000), 1);
     }
 }
@@ -318,7 +318,7 @@ TEST(SparePool, ABlockInThePoolNamesItsLogicalBlock) {
 TEST(SparePool, BlocksAboveThePoolAreFlaggedEvenWhenBlank) {
     SchemeRig rig(68, Areas(1, 4, 10));
     ASSERT_TRUE(rig.Pattern(1).Select({{0, 1}}).Run());
-    EXPECT_EQ(rig.Page(4, 11, 2), Overlaid(BlankPage(kDefaultDevice), 2048, Hex("01 00 00 00")));
+    EXPECT_THAT(rig.Page(4, 11, 2), SamePage(Overlaid(BlankPage(kDefaultDevice), 2048, Hex("01 00 00 00"))));
 }
 
 TEST(CopyArea, ProgramsOnlyTheBlocksBelowTheArea) {
@@ -346,8 +346,9 @@ TEST(RbaBlockTable, TheLastBlockLeadsATargetToEveryBlock) {
         EXPECT_EQ(entry(4, 2), 2);
         EXPECT_EQ(entry(4, 100), 2046);
         EXPECT_EQ(entry(4, 2016), 0xFFFF);
-        EXPECT_EQ(rig.Page(4, 2047, 7), Overlaid(BlankPage(geometry), 0, rig.Read(4, 2047, 7, 0, 512)));
-        EXPECT_EQ(rig.Page(4, 0, 24), Overlaid(BlankPage(geometry), geometry.main_bytes + 8, Hex("00 07 0F 0F")));
+        EXPECT_THAT(rig.Page(4, 2047, 7), SamePage(Overlaid(BlankPage(geometry), 0, rig.Read(4, 2047, 7, 0, 512))));
+        EXPECT_THAT(rig.Page(4, 0, 24),
+                    SamePage(Overlaid(BlankPage(geometry), geometry.main_bytes + 8, Hex("00 07 0F 0F"))));
     }
 }
 
@@ -385,7 +386,8 @@ void ProgramGbbmAndReadAsTarget(SchemeRig& rig) {
 }
 
 void ExpectCopies(const SchemeRig& rig, u32 block, u32 copies, const ByteVector& page) {
-    for (u32 copy = 0; copy < copies; ++copy) EXPECT_EQ(rig.Page(4, block, copy), page) << "block " << block;
+    for (u32 copy = 0; copy < copies; ++copy)
+        EXPECT_THAT(rig.Page(4, block, copy), SamePage(page)) << "block " << block;
     EXPECT_TRUE(rig.IsPageErased(4, block, copies)) << "block " << block;
 }
 

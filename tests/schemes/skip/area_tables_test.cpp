@@ -11,9 +11,10 @@ TEST(FramedList, Has62SlotsOrMoreAndNoCodeAtBlock8194) {
     SchemeRig rig(24, {}, WithBlocks(kSmallPage8, 8448));
     rig.Pattern(8195).Select({{8194, 8194}}).Socket(4, {8194, 8300}).Socket(3, BlockRun(8200, 63));
     ASSERT_TRUE(rig.Run());
-    EXPECT_EQ(rig.Page(4, 8195, 0), PageWith(528, {{0, Hex("CD 00 02 00 02 20 6C 20")}, {128, Hex("AA 00")}}));
-    EXPECT_EQ(rig.Page(4, 8195, 1), rig.ImagePage(8194, 1));
-    EXPECT_EQ(rig.Read(3, 8194, 0, 126, 8), Le16({8261, 8262, 0xAA, 0xFFFF}));
+    EXPECT_THAT(rig.Page(4, 8195, 0),
+                SamePage(PageWith(528, {{0, Hex("CD 00 02 00 02 20 6C 20")}, {128, Hex("AA 00")}})));
+    EXPECT_THAT(rig.Page(4, 8195, 1), SamePage(rig.ImagePage(8194, 1)));
+    EXPECT_THAT(rig.Read(3, 8194, 0, 126, 8), SamePage(Le16({8261, 8262, 0xAA, 0xFFFF})));
 }
 
 TEST(FramedList, Has63SlotsAndACodeAtBlock8184WhateverIsSelected) {
@@ -26,7 +27,7 @@ TEST(FramedList, Has63SlotsAndACodeAtBlock8184WhateverIsSelected) {
         for (const auto& [socket, block, head] : tables) {
             ByteVector page = PageWith(geometry.PageBytes(), {{0, Hex(head)}, {130, Hex("AA 00")}});
             std::ranges::copy(fnCalECCFor256Byte(EccBlockAt<256>(page)), &page[geometry.main_bytes + 13]);
-            EXPECT_EQ(rig.Page(socket, block, 0), page);
+            EXPECT_THAT(rig.Page(socket, block, 0), SamePage(page));
         }
     }
 }
@@ -41,13 +42,13 @@ TEST(SkipWithRelocationTable, PairsEachBadBlockWithOneFromTheTopButSkipsAllTheSa
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16}) {
         SchemeRig rig(126, {}, geometry);
         ASSERT_TRUE(rig.Pattern(6).Select({{5, 5}}).Socket(4, {5, 6, 2047}).Socket(3, {2047}).Run());
-        EXPECT_EQ(rig.Page(4, 0, 63), RelocationPage(Le16({0x524E, 3, 5, 2046, 6, 2045, 2047, 2044})));
-        EXPECT_EQ(rig.Page(3, 0, 63), RelocationPage(Le16({0x524E, 1, 2047, 2046})));
-        EXPECT_EQ(rig.Page(4, 0, 62), rig.ImagePage(0, 62));
+        EXPECT_THAT(rig.Page(4, 0, 63), SamePage(RelocationPage(Le16({0x524E, 3, 5, 2046, 6, 2045, 2047, 2044}))));
+        EXPECT_THAT(rig.Page(3, 0, 63), SamePage(RelocationPage(Le16({0x524E, 1, 2047, 2046}))));
+        EXPECT_THAT(rig.Page(4, 0, 62), SamePage(rig.ImagePage(0, 62)));
         EXPECT_THAT(rig.PlacesOf(4, 5), ElementsAre(7));
 
         ASSERT_TRUE(rig.Socket(4).Run());
-        EXPECT_EQ(rig.Page(4, 0, 63), RelocationPage(Hex("4E 52 00 00")));
+        EXPECT_THAT(rig.Page(4, 0, 63), SamePage(RelocationPage(Hex("4E 52 00 00"))));
     }
 }
 
@@ -56,7 +57,7 @@ TEST(SkipWithRelocationTable, HoldsAtMost127Pairs) {
     EXPECT_TRUE(rig.Socket(4, BlockRun(9, 128)).EndsInError(553, "Too many bad block !!!"));
     EXPECT_FALSE(rig.Socket(4, BlockRun(9, 127)).Socket(3, BlockRun(9, 131)).Run());
     EXPECT_TRUE(rig.Passed(4));
-    EXPECT_EQ(rig.Read(4, 0, 63, 508, 6), Le16({135, 1921, 0xFFFF}));
+    EXPECT_THAT(rig.Read(4, 0, 63, 508, 6), SamePage(Le16({135, 1921, 0xFFFF})));
 }
 
 constexpr Geometry kTwoDrivers{2048, 32, 512, 16, 8, 64};
@@ -70,9 +71,9 @@ ByteVector DriverTable(const ByteVector& count_and_blocks) {
 TEST(OknfsDrivers, ListTheirOwnBadBlocksInTheirLastBlock) {
     SchemeRig rig(27, {}, kTwoDrivers);
     ASSERT_TRUE(rig.Pattern(2048).Select({{991, 991}, {1983, 1983}}).Socket(4).Socket(3, {5, 1022, 1024}).Run());
-    EXPECT_EQ(rig.Page(4, 1023, 0), DriverTable(Be32({0})));
-    EXPECT_EQ(rig.Page(3, 1023, 0), DriverTable(Be32({2, 5, 1022})));
-    EXPECT_EQ(rig.Page(3, 2047, 0), DriverTable(Be32({1, 1024})));
+    EXPECT_THAT(rig.Page(4, 1023, 0), SamePage(DriverTable(Be32({0}))));
+    EXPECT_THAT(rig.Page(3, 1023, 0), SamePage(DriverTable(Be32({2, 5, 1022}))));
+    EXPECT_THAT(rig.Page(3, 2047, 0), SamePage(DriverTable(Be32({1, 1024}))));
     EXPECT_TRUE(rig.IsPageErased(3, 2047, 1));
 }
 
@@ -129,8 +130,8 @@ TEST(OknfsSystemBlock, ListsTheBadBlocksThatEachPartitionSkips) {
     ASSERT_TRUE(rig.Select({{1, 1}}).Socket(4, {1, 9, 384, 400, 500, 1024, 2000, 2040}).Socket(3).Run());
     EXPECT_EQ(ReadSystemBlock(rig, 4), SystemBlock(Le32({1, 16}), Le32({2, 6144, 6400}), Le32({2, 16384, 32000})));
     EXPECT_EQ(ReadSystemBlock(rig, 3), SystemBlock(Le32({0}), Le32({0}), Le32({0})));
-    EXPECT_EQ(rig.Read(4, 0, 0, 0, 8), Ascii("FNKOYS_S"));
-    EXPECT_EQ(rig.Page(4, 0, 8), rig.ImagePage(0, 8));
+    EXPECT_THAT(rig.Read(4, 0, 0, 0, 8), SamePage(Ascii("FNKOYS_S")));
+    EXPECT_THAT(rig.Page(4, 0, 8), SamePage(rig.ImagePage(0, 8)));
 }
 
 TEST(OknfsSystemBlock, KeepsALongTableOffTheMarkAndFailsOneThatDoesNotFit) {
@@ -138,8 +139,8 @@ TEST(OknfsSystemBlock, KeepsALongTableOffTheMarkAndFailsOneThatDoesNotFit) {
     EXPECT_FALSE(rig.Socket(4, BlockRun(1, 380)).Socket(3, BlockRun(1024, 508)).Run());
     EXPECT_TRUE(rig.Passed(4));
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
-    EXPECT_EQ(rig.Read(4, 0, 1, 2048, 4), Hex("FF FF FF FF"));
-    EXPECT_EQ(rig.Read(4, 0, 1, 512, 4), Be32({370 * 16}));
+    EXPECT_THAT(rig.Read(4, 0, 1, 2048, 4), SamePage(Hex("FF FF FF FF")));
+    EXPECT_THAT(rig.Read(4, 0, 1, 512, 4), SamePage(Be32({370 * 16})));
 }
 
 }  // namespace

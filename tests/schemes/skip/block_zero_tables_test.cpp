@@ -40,9 +40,9 @@ TEST(ModeTable, FillsTheFirstGoodBlock) {
         SchemeRig rig(id, {}, kSmallPage8);
         if (id != 72) rig.Select({{0, 3}, {4026, 4026}});
         ASSERT_TRUE(rig.Socket(4, {5, 3000}).Socket(3, {1}).Run()) << id;
-        EXPECT_EQ(rig.Page(4, 0, 0), PageWith(528, {{0, table}})) << id;
-        EXPECT_EQ(rig.Page(4, 0, 31), rig.Page(4, 0, 0)) << id;
-        EXPECT_EQ(rig.Read(3, 0, 0, 16, 1), Hex("02")) << id;
+        EXPECT_THAT(rig.Page(4, 0, 0), SamePage(PageWith(528, {{0, table}}))) << id;
+        EXPECT_THAT(rig.Page(4, 0, 31), SamePage(rig.Page(4, 0, 0))) << id;
+        EXPECT_THAT(rig.Read(3, 0, 0, 16, 1), SamePage(Hex("02"))) << id;
         EXPECT_THAT(rig.Layout(3, 0, 5), ElementsAre(kOther, kBad, 0, 1, 2, 3)) << id;
     }
 }
@@ -95,22 +95,22 @@ TEST(ListPages, RefuseBlocksThatLackTheirPage) {
 TEST(GoodBlockMap, GslLeavesGapsAndEndsWithTheImage) {
     SchemeRig rig(22, {}, {600, 64, 2048, 64, 8, 20});
     ASSERT_TRUE(rig.Socket(4, {3, 4, 300}).Socket(3).Run());
-    EXPECT_EQ(rig.Page(4, 0, 15), rig.ImagePage(0, 15));
-    EXPECT_EQ(rig.Read(4, 0, 16, 0, 10), Le16({0, 1, 2, 5, 6}));
-    EXPECT_EQ(rig.Read(4, 0, 16, 510, 20), Join({Le16({257}), ByteVector(16, 0xFF), Le16({258})}));
-    EXPECT_EQ(rig.Read(4, 0, 16, 1022, 20), Join({Le16({506}), ByteVector(16, 0xFF), Le16({507})}));
-    EXPECT_EQ(rig.Read(3, 0, 16, 1158, 954), PageWith(954, {{0, Le16({563})}}));
-    EXPECT_EQ(rig.Page(4, 0, 63), rig.Page(4, 0, 16));
+    EXPECT_THAT(rig.Page(4, 0, 15), SamePage(rig.ImagePage(0, 15)));
+    EXPECT_THAT(rig.Read(4, 0, 16, 0, 10), SamePage(Le16({0, 1, 2, 5, 6})));
+    EXPECT_THAT(rig.Read(4, 0, 16, 510, 20), SamePage(Join({Le16({257}), ByteVector(16, 0xFF), Le16({258})})));
+    EXPECT_THAT(rig.Read(4, 0, 16, 1022, 20), SamePage(Join({Le16({506}), ByteVector(16, 0xFF), Le16({507})})));
+    EXPECT_THAT(rig.Read(3, 0, 16, 1158, 954), SamePage(PageWith(954, {{0, Le16({563})}})));
+    EXPECT_THAT(rig.Page(4, 0, 63), SamePage(rig.Page(4, 0, 16)));
 }
 
 TEST(GoodBlockMap, EprogListsUpToBlock255) {
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16}) {
         SchemeRig rig(47, {}, geometry);
         ASSERT_TRUE(rig.Socket(4, {3, 4, 200}).Socket(3, {254, 255}).Run());
-        EXPECT_EQ(rig.Read(4, 0, 0, 0, 4), Hex("01 02 05 06"));
-        EXPECT_EQ(rig.Read(4, 0, 0, 249, 1863), PageWith(1863, {{0, Hex("FD FE FF")}}));
-        EXPECT_EQ(rig.Read(3, 0, 0, 251, 4), Hex("FC FD 00 FF"));
-        EXPECT_EQ(rig.Page(3, 0, 1), rig.ImagePage(0, 1));
+        EXPECT_THAT(rig.Read(4, 0, 0, 0, 4), SamePage(Hex("01 02 05 06")));
+        EXPECT_THAT(rig.Read(4, 0, 0, 249, 1863), SamePage(PageWith(1863, {{0, Hex("FD FE FF")}})));
+        EXPECT_THAT(rig.Read(3, 0, 0, 251, 4), SamePage(Hex("FC FD 00 FF")));
+        EXPECT_THAT(rig.Page(3, 0, 1), SamePage(rig.ImagePage(0, 1)));
     }
 }
 
@@ -118,15 +118,15 @@ TEST(PenmanMap, DropsBlocksForEachDeviceAlone) {
     SchemeRig rig(41, {}, {300, 32, 512, 16, 8, 30});
     rig.Pattern(299).Select({{49, 50}, {298, 299}});
     ASSERT_TRUE(rig.Socket(4, {50}).Socket(3).Run());
-    EXPECT_EQ(rig.Read(4, 0, 0, 98, 4), Le16({49, 51}));
-    EXPECT_EQ(rig.Read(4, 0, 1, 82, 446), PageWith(446, {{0, Le16({298, 299})}}));
-    EXPECT_EQ(rig.Read(3, 0, 1, 82, 8), Le16({297, 298, 299, 0xFFFF}));
-    EXPECT_EQ(rig.Page(4, 0, 2), rig.ImagePage(0, 2));
+    EXPECT_THAT(rig.Read(4, 0, 0, 98, 4), SamePage(Le16({49, 51})));
+    EXPECT_THAT(rig.Read(4, 0, 1, 82, 446), SamePage(PageWith(446, {{0, Le16({298, 299})}})));
+    EXPECT_THAT(rig.Read(3, 0, 1, 82, 8), SamePage(Le16({297, 298, 299, 0xFFFF})));
+    EXPECT_THAT(rig.Page(4, 0, 2), SamePage(rig.ImagePage(0, 2)));
     EXPECT_EQ(rig.BlockAt(4, 299), 298);
     EXPECT_FALSE(rig.Logged("left out"));
 
     ASSERT_TRUE(rig.Socket(4, {50, 60}).Socket(3).Run());
-    EXPECT_EQ(rig.Read(4, 0, 1, 82, 4), Le16({299, 0xFFFF}));
+    EXPECT_THAT(rig.Read(4, 0, 1, 82, 4), SamePage(Le16({299, 0xFFFF})));
     EXPECT_THAT(rig.PlacesOf(4, 298), IsEmpty());
     EXPECT_TRUE(rig.Logged("Image data from block 298 on is left out on Skt4"));
     EXPECT_EQ(rig.BlockAt(3, 298), 298);
@@ -151,8 +151,9 @@ TEST(BadBlockListPage, PalmOneHasItsCrcBesideTheMark) {
         ASSERT_TRUE(rig.Socket(4, {7, 300}).Socket(3).Run());
         const ByteVector table = Hex("CEFAADBA 02000000 07000000 2C010000 AFDEFECA");
         const u32 crc = calc_crc(PageWith(geometry.main_bytes, {{0, table}}));
-        EXPECT_EQ(rig.Page(4, 0, 15), PageWith(geometry.PageBytes(), {{0, table}, {crc_offset, Le32({crc})}}));
-        EXPECT_EQ(rig.Read(3, 0, 15, 0, 13), Hex("CEFAADBA 00000000 AFDEFECA FF"));
+        EXPECT_THAT(rig.Page(4, 0, 15),
+                    SamePage(PageWith(geometry.PageBytes(), {{0, table}, {crc_offset, Le32({crc})}})));
+        EXPECT_THAT(rig.Read(3, 0, 15, 0, 13), SamePage(Hex("CEFAADBA 00000000 AFDEFECA FF")));
     }
 }
 
@@ -168,10 +169,10 @@ TEST(BadBlockListPage, TiacListsWhatTheImageCanReachInTheHostsOrder) {
         const auto slots = swap ? Be32 : Le32;
         SchemeRig rig(46, {{"BB: max allowed", 200}}, kSmallPage8);
         ASSERT_TRUE(rig.ByteSwap(swap).Socket(4, BlockRun(2, 130)).Socket(3, {1, 7, 8}).Run());
-        EXPECT_EQ(rig.Read(4, 0, 9, 504, 24), PageWith(24, {{0, slots({128, 129})}}));
-        EXPECT_EQ(rig.Page(4, 0, 10), PageWith(528, {{0, slots({130, 131})}}));
+        EXPECT_THAT(rig.Read(4, 0, 9, 504, 24), SamePage(PageWith(24, {{0, slots({128, 129})}})));
+        EXPECT_THAT(rig.Page(4, 0, 10), SamePage(PageWith(528, {{0, slots({130, 131})}})));
         // Four blocks with their spare areas are taken for five.
-        EXPECT_EQ(rig.Page(3, 0, 9), PageWith(528, {{0, slots({1, 7})}}));
+        EXPECT_THAT(rig.Page(3, 0, 9), SamePage(PageWith(528, {{0, slots({1, 7})}})));
     }
 }
 
@@ -181,10 +182,10 @@ TEST(BadBlockListPage, XblksKeepsFortyEntries) {
         ASSERT_TRUE(rig.Socket(4, {7, 300}).Socket(3, BlockRun(100, 45)).Run());
         const ByteVector table = Overlaid(ByteVector(88), {{0, Ascii("XBLKS")}, {6, Le16({2, 7, 300})}});
         const u16 crc = MTH_crc16_blk_update(table, 0xFFFF, MTH_crc_opt_type::Reflected);
-        EXPECT_EQ(rig.Page(4, 0, 31), PageWith(528, {{0, table}, {88, Le16({crc})}}));
-        EXPECT_EQ(rig.Read(3, 0, 31, 6, 4), Le16({45, 100}));
-        EXPECT_EQ(rig.Read(3, 0, 31, 86, 2), Le16({139}));
-        EXPECT_EQ(rig.Read(3, 0, 31, 90, 2), Hex("FF FF"));
+        EXPECT_THAT(rig.Page(4, 0, 31), SamePage(PageWith(528, {{0, table}, {88, Le16({crc})}})));
+        EXPECT_THAT(rig.Read(3, 0, 31, 6, 4), SamePage(Le16({45, 100})));
+        EXPECT_THAT(rig.Read(3, 0, 31, 86, 2), SamePage(Le16({139})));
+        EXPECT_THAT(rig.Read(3, 0, 31, 90, 2), SamePage(Hex("FF FF")));
     }
 }
 
@@ -194,11 +195,12 @@ TEST(BadBlockListPage, VoceraKeepsSixteenEntriesAndItsOwnAllowance) {
     rig.Socket(4, {7, 300}).Socket(3, BlockRun(9, 17)).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
     EXPECT_TRUE(rig.Logged("Found too many bad blocks, on skt 3, max allowed is 16 "));
-    EXPECT_EQ(rig.Page(4, 0, 63), Overlaid(rig.ImagePage(0, 63), {{2016, PageWith(32, {{0, Be16({7, 300})}})}}));
+    EXPECT_THAT(rig.Page(4, 0, 63),
+                SamePage(Overlaid(rig.ImagePage(0, 63), {{2016, PageWith(32, {{0, Be16({7, 300})}})}})));
 
     rig.Set(allowance, 17).Pattern(2048).Select({{0, 0}, {2030, 2031}});
     ASSERT_TRUE(rig.Socket(4).Socket(3, BlockRun(9, 17)).Run());
-    EXPECT_EQ(rig.Read(3, 0, 63, 2046, 4), Be16({24, 0xFFFF}));
+    EXPECT_THAT(rig.Read(3, 0, 63, 2046, 4), SamePage(Be16({24, 0xFFFF})));
     EXPECT_THAT(rig.WrittenBlocks(3), ElementsAre(0, 2047));
     EXPECT_TRUE(rig.Set(allowance, 2048).EndsInError(553, "leaves no room"));
 }
@@ -206,9 +208,9 @@ TEST(BadBlockListPage, VoceraKeepsSixteenEntriesAndItsOwnAllowance) {
 TEST(BadBlockListPage, CountIsPatchedInAndTheListFollows) {
     SchemeRig rig(101);
     ASSERT_TRUE(rig.Socket(4, {7, 300}).Socket(3).Run());
-    EXPECT_EQ(rig.Page(4, 0, 0), Overlaid(rig.ImagePage(0, 0), {{41, {2}}}));
-    EXPECT_EQ(rig.Page(4, 0, 1), PageWith(kPageBytes, {{0, Be16({7, 300})}}));
-    EXPECT_EQ(rig.Read(3, 0, 0, 41, 1), Hex("00"));
+    EXPECT_THAT(rig.Page(4, 0, 0), SamePage(Overlaid(rig.ImagePage(0, 0), {{41, {2}}})));
+    EXPECT_THAT(rig.Page(4, 0, 1), SamePage(PageWith(kPageBytes, {{0, Be16({7, 300})}})));
+    EXPECT_THAT(rig.Read(3, 0, 0, 41, 1), SamePage(Hex("00")));
     EXPECT_TRUE(rig.IsPageErased(3, 0, 1));
 
     EXPECT_TRUE(SchemeRig(101, {{"BB: max allowed", 256}}, kSmallPage8).PowerUp());
@@ -221,7 +223,7 @@ TEST(BadBlockListPage, FollowsAnImageThatAReadHasChanged) {
     rig.Chip(4).SetByte(0, 0, 0, 0x42);
     ASSERT_TRUE(rig.Run({Operation::Read}));
     ASSERT_TRUE(rig.Socket(4).Run());
-    EXPECT_EQ(rig.Read(4, 0, 0, 0, 1), Hex("42"));
+    EXPECT_THAT(rig.Read(4, 0, 0, 0, 1), SamePage(Hex("42")));
 }
 
 }  // namespace

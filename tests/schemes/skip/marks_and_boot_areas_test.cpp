@@ -130,7 +130,7 @@ TEST(MlcSkip, ProgramsNoBlankPageButVerifiesIt) {
     rig.Engine(false).Pattern(1).Patch(1, 7, 2111, Hex("FE")).Socket(4, {1}).Socket(3);
     ASSERT_TRUE(rig.Run());
     EXPECT_EQ(rig.Chip(4).ProgramCount(2), 1U);
-    EXPECT_EQ(rig.Read(4, 2, 7, 2110, 2), Hex("FF FE"));
+    EXPECT_THAT(rig.Read(4, 2, 7, 2110, 2), SamePage(Hex("FF FE")));
 
     rig.Chip(3).SetPage(1, 9, ByteVector(64, 0x00));
     EXPECT_FALSE(rig.Run({Operation::Verify}));

@@ -39,11 +39,11 @@ TEST(BootTable, MapsTheBootBlocksOverTwoPages) {
     SchemeRig rig(10, {{"BootCode SizeBlock", 258}}, kSmallPage8);
     ASSERT_TRUE(rig.Pattern(501).Select({{0, 1}, {257, 259}}).Socket(4, {1, 500}).Socket(3).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 2, 258, 501));
-    EXPECT_EQ(rig.Read(4, 501, 0, 0, 6), Le16({0, 2, 3}));
-    EXPECT_EQ(rig.Read(4, 501, 1, 0, 6), Le16({257, 258, 0xFFFF}));
+    EXPECT_THAT(rig.Read(4, 501, 0, 0, 6), SamePage(Le16({0, 2, 3})));
+    EXPECT_THAT(rig.Read(4, 501, 1, 0, 6), SamePage(Le16({257, 258, 0xFFFF})));
     // The bytes 00 01 01 01 have the parities of a single 01 at index 0.
-    EXPECT_EQ(rig.Page(3, 500, 1), PageWith(528, {{0, Le16({256, 257})}, {512, Hex("55 55 57 00 00 03")}}));
-    EXPECT_EQ(rig.Page(4, 501, 2), rig.ImagePage(500, 2));
+    EXPECT_THAT(rig.Page(3, 500, 1), SamePage(PageWith(528, {{0, Le16({256, 257})}, {512, Hex("55 55 57 00 00 03")}})));
+    EXPECT_THAT(rig.Page(4, 501, 2), SamePage(rig.ImagePage(500, 2)));
 }
 
 TEST(BootTable, NeedsAReserveLargerThanTheBadBlocks) {
@@ -64,7 +64,8 @@ TEST(LinuxTable, TakesTwoBlocksFrom56On) {
     const ByteVector pages[] = {
         Overlaid(zeros, {{0, Ascii("IBT0")}, {8, {1}}, {236, Hex("FF000000 0000FF00 000000FF")}}),
         Overlaid(zeros, {{300, {0xFF}}}), zeros};
-    for (u32 page : {0, 1, 2}) EXPECT_EQ(rig.Page(4, 57, page), Join({pages[page], MtdSpare(pages[page], 0xFF)}));
+    for (u32 page : {0, 1, 2})
+        EXPECT_THAT(rig.Page(4, 57, page), SamePage(Join({pages[page], MtdSpare(pages[page], 0xFF)})));
 }
 
 TEST(LinuxTable, SkipsBothCopiesAtTheLimitAndFailsWhatItCannotDescribe) {
@@ -75,7 +76,7 @@ TEST(LinuxTable, SkipsBothCopiesAtTheLimitAndFailsWhatItCannotDescribe) {
     EXPECT_TRUE(rig.Logged("Area for Map Table is bad, too many bad blocks on DUT2"));
     EXPECT_THAT(rig.Layout(4, 57, 58), ElementsAre(57, 58));
     EXPECT_EQ(rig.BlockAt(4, 4095), 4025);
-    EXPECT_EQ(rig.Read(1, 56, 31, 508, 4), Hex("FF 00 00 00"));
+    EXPECT_THAT(rig.Read(1, 56, 31, 508, 4), SamePage(Hex("FF 00 00 00")));
 }
 
 TEST(BlockManageTable, GoesIntoEachGoodTopBlock) {
@@ -83,12 +84,12 @@ TEST(BlockManageTable, GoesIntoEachGoodTopBlock) {
     ASSERT_TRUE(rig.Pattern(4096).Select({{3999, 4000}}).Socket(4, {2, 4095}).Socket(3).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 4000, 4094));
     EXPECT_EQ(rig.BlockAt(4, 4000), 3999);
-    EXPECT_EQ(rig.Read(4, 4094, 0, 0, 18), Join({Ascii("odd-i P10"), Hex("00"), Be16({4001, 0, 1, 3})}));
-    EXPECT_EQ(rig.Read(3, 4095, 1, 0, 2), Be16({250}));
-    EXPECT_EQ(rig.Read(3, 4095, 15, 330, 182), PageWith(182, {{0, Be16({3999})}}));
-    EXPECT_EQ(rig.Spare(4, 4094, 7), MtdSpare(rig.Page(4, 4094, 7), 0x00));
-    EXPECT_EQ(rig.Page(3, 4094, 15), rig.Page(3, 4095, 15));
-    EXPECT_EQ(rig.Page(4, 4094, 16), rig.ImagePage(4094, 16));
+    EXPECT_THAT(rig.Read(4, 4094, 0, 0, 18), SamePage(Join({Ascii("odd-i P10"), Hex("00"), Be16({4001, 0, 1, 3})})));
+    EXPECT_THAT(rig.Read(3, 4095, 1, 0, 2), SamePage(Be16({250})));
+    EXPECT_THAT(rig.Read(3, 4095, 15, 330, 182), SamePage(PageWith(182, {{0, Be16({3999})}})));
+    EXPECT_THAT(rig.Spare(4, 4094, 7), SamePage(MtdSpare(rig.Page(4, 4094, 7), 0x00)));
+    EXPECT_THAT(rig.Page(3, 4094, 15), SamePage(rig.Page(3, 4095, 15)));
+    EXPECT_THAT(rig.Page(4, 4094, 16), SamePage(rig.ImagePage(4094, 16)));
 }
 
 TEST(BlockManageTable, NeedsATopBlockAndRoomBelow) {
@@ -105,10 +106,10 @@ TEST(TopTable, HoldsMarksListAndSerialNumber) {
     EXPECT_THAT(rig.WrittenBlocks(2), IsEmpty());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(2009, 2047));
     EXPECT_THAT(rig.Page(4, 2047, 3), Each(0));
-    EXPECT_EQ(rig.Page(4, 2047, 4), PageWith(kPageBytes, {{0, Hex("BD 02 000A 012C")}}));
-    EXPECT_EQ(rig.Page(3, 2047, 4), PageWith(kPageBytes, {{0, Hex("BD 00")}}));
-    EXPECT_EQ(rig.Page(3, 2047, 5), Overlaid(rig.ImagePage(2047, 5), {{150, Hex("12 34 56 78")}}));
-    EXPECT_EQ(rig.Page(3, 2047, 6), rig.ImagePage(2047, 6));
+    EXPECT_THAT(rig.Page(4, 2047, 4), SamePage(PageWith(kPageBytes, {{0, Hex("BD 02 000A 012C")}})));
+    EXPECT_THAT(rig.Page(3, 2047, 4), SamePage(PageWith(kPageBytes, {{0, Hex("BD 00")}})));
+    EXPECT_THAT(rig.Page(3, 2047, 5), SamePage(Overlaid(rig.ImagePage(2047, 5), {{150, Hex("12 34 56 78")}})));
+    EXPECT_THAT(rig.Page(3, 2047, 6), SamePage(rig.ImagePage(2047, 6)));
 
     // The verify after a read takes the serial number that the device has, not the job's.
     EXPECT_TRUE(rig.Set("SAMSUNG: Serial Data", 1).ReadBack(3, 2048, true));
@@ -178,8 +179,8 @@ TEST(EmpFileSystem, CabsStartsAtTheFourthGoodBlockAndChecksTheImagesCodes) {
         const ByteVector coded = Overlaid(uncoded, {{geometry.main_bytes + 11 + 3 * sector, Hex("AA AA AA")}});
         SchemeRig rig(121, {}, geometry);
         rig.Image(coded).Socket(4).Socket(3, {2}).Socket(2, {1}).Run();
-        EXPECT_EQ(rig.Page(4, 3, 0), coded);
-        EXPECT_EQ(rig.Page(3, 4, 0), coded);
+        EXPECT_THAT(rig.Page(4, 3, 0), SamePage(coded));
+        EXPECT_THAT(rig.Page(3, 4, 0), SamePage(coded));
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(2));
         EXPECT_TRUE(rig.Logged("\tIFBS block of DUT3\tis bad"));
         EXPECT_TRUE(rig.Image(Join({coded, uncoded})).EndsInError(553, "on blk:0, page:1"));
@@ -214,9 +215,9 @@ TEST(Voicemate, ManagementPageNamesTheZones) {
                    79, 79, 81, 84, 87, 87, 193, 194, 449, 449, 513, 1718, 2048}),
         Addresses({524, 528, 592, 592, 594, 922, 922, 924, 990, 990, 991, 1320, 1320, 1322, 1388, 1388, 1389, 1718}),
         Addresses({1, 66, 83, 193, 527, 593}));
-    EXPECT_EQ(rig.Page(4, 0, 0), page);
-    EXPECT_EQ(rig.Page(4, 67, 0), page);
-    EXPECT_EQ(rig.Read(3, 65, 0, 10, 16), Addresses({1, 65, 65, 67}));
+    EXPECT_THAT(rig.Page(4, 0, 0), SamePage(page));
+    EXPECT_THAT(rig.Page(4, 67, 0), SamePage(page));
+    EXPECT_THAT(rig.Read(3, 65, 0, 10, 16), SamePage(Addresses({1, 65, 65, 67})));
 }
 
 TEST(Voicemate, LanguageGroupsEndWithTheDevice) {
@@ -228,9 +229,9 @@ TEST(Voicemate, LanguageGroupsEndWithTheDevice) {
                                         79, 79, 81, 81, 85, 87, 91, 91, 129, 129, 385, 385, 449});
     const ByteVector groups = Addresses({456,  458,  524,  524,  525,  854,  854,  856,  922,  922,  923,  1252,
                                          1252, 1254, 1320, 1320, 1321, 1650, 1650, 1652, 1718, 1718, 1719, 2048});
-    EXPECT_EQ(rig.Page(4, 66, 0), ManagementPage(zones, groups, Addresses({65, 86})));
-    EXPECT_EQ(rig.Read(4, 81, 0, 0, 4), Be32({83 * kBlockAddress + 5}));
-    EXPECT_EQ(rig.Read(4, 87, 0, 0, 4), Be32({89 * kBlockAddress + 6}));
+    EXPECT_THAT(rig.Page(4, 66, 0), SamePage(ManagementPage(zones, groups, Addresses({65, 86}))));
+    EXPECT_THAT(rig.Read(4, 81, 0, 0, 4), SamePage(Be32({83 * kBlockAddress + 5})));
+    EXPECT_THAT(rig.Read(4, 87, 0, 0, 4), SamePage(Be32({89 * kBlockAddress + 6})));
 
     rig.Set("BB: max allowed", 50).Socket(4, BlockRun(65, 41)).Socket(3, BlockRun(65, 42)).PowerUp();
     EXPECT_TRUE(rig.Logged("push a region out of its zone on Skt3"));
@@ -247,10 +248,10 @@ TEST(Voicemate, AddressesMoveWithTheirBlocks) {
         SchemeRig rig(51);
         rig.Patch(table, 3, 8, addresses).Patch(codes_block, 3, 8, codes).Select({{table, codes_block}});
         ASSERT_TRUE(rig.Socket(4, {595}).Socket(3).Run());
-        EXPECT_EQ(rig.Read(4, table, 3, 8, 12), Overlaid(addresses, {{0, moved}}));
-        EXPECT_EQ(rig.Read(4, codes_block, 3, 8, 12), Overlaid(codes, {{0, CodeOf(moved)}}));
-        EXPECT_EQ(rig.Read(3, table, 3, 8, 12), addresses);
-        EXPECT_EQ(rig.Read(3, codes_block, 3, 8, 12), codes);
+        EXPECT_THAT(rig.Read(4, table, 3, 8, 12), SamePage(Overlaid(addresses, {{0, moved}})));
+        EXPECT_THAT(rig.Read(4, codes_block, 3, 8, 12), SamePage(Overlaid(codes, {{0, CodeOf(moved)}})));
+        EXPECT_THAT(rig.Read(3, table, 3, 8, 12), SamePage(addresses));
+        EXPECT_THAT(rig.Read(3, codes_block, 3, 8, 12), SamePage(codes));
         EXPECT_TRUE(rig.Patch(table, 63, 0, Addresses({2048})).EndsInError(552, "names block 2048"));
     }
 }
@@ -267,7 +268,7 @@ TEST(Voicemate, ABlockWithoutAPlaceMustBeBlank) {
         SchemeRig rig(51);
         rig.Patch(test.block, 1, 0, {0x5A}).Select({{test.block, test.block + 1}});
         ASSERT_TRUE(rig.Socket(4, {test.bad_block}).Run()) << test.block;
-        EXPECT_EQ(rig.Read(4, test.place, 1, 0, 1), Hex("5A")) << test.block;
+        EXPECT_THAT(rig.Read(4, test.place, 1, 0, 1), SamePage(Hex("5A"))) << test.block;
     }
     for (u32 last : {64, 192, 448, 512, 523, 591, 921, 2047}) {
         SchemeRig rig(51);
@@ -302,11 +303,11 @@ TEST(ConfigurationRecord, Mx31NamesEachDevicesBlocksInAllFourTopBlocks) {
     const ByteVector patched =
         Overlaid(rig.ImagePage(2044, 0),
                  {{52, Le32({2005})}, {68, Le32({2})}, {104, Le32({11})}, {552, Le32({2005})}, {840, Le32({2046})}});
-    EXPECT_EQ(rig.Page(4, 2046, 0), WithSectorCodes(patched, true));
-    EXPECT_EQ(rig.Page(4, 2043, 2), WithSectorCodes(rig.ImagePage(2044, 2), true));
-    EXPECT_EQ(rig.Page(4, 2044, 3), rig.ImagePage(2044, 3));
-    EXPECT_EQ(rig.Page(4, 2044, 8), rig.ImagePage(2045, 8));
-    EXPECT_EQ(rig.Read(3, 2047, 0, 52, 4), Le32({2004}));
+    EXPECT_THAT(rig.Page(4, 2046, 0), SamePage(WithSectorCodes(patched, true)));
+    EXPECT_THAT(rig.Page(4, 2043, 2), SamePage(WithSectorCodes(rig.ImagePage(2044, 2), true)));
+    EXPECT_THAT(rig.Page(4, 2044, 3), SamePage(rig.ImagePage(2044, 3)));
+    EXPECT_THAT(rig.Page(4, 2044, 8), SamePage(rig.ImagePage(2045, 8)));
+    EXPECT_THAT(rig.Read(3, 2047, 0, 52, 4), SamePage(Le32({2004})));
     EXPECT_TRUE(rig.Patch(2044, 0, 104, Le32({2048})).EndsInError(552, "names block 2048"));
 }
 
@@ -322,9 +323,10 @@ TEST(ConfigurationRecord, DpsMovesTheAscendingEntriesUpAndTheLastDown) {
     const ByteVector patched =
         Overlaid(rig.ImagePage(2007, 0),
                  {{52, Le32({102})}, {68, Le32({3})}, {152, Le32({51})}, {200, Le32({202})}, {840, Le32({2046})}});
-    EXPECT_EQ(rig.Page(4, 2046, 0), WithSectorCodes(patched, false));
-    EXPECT_EQ(rig.Page(3, 2047, 0), WithSectorCodes(Overlaid(rig.ImagePage(2007, 0), {{68, Le32({0})}}), false));
-    EXPECT_EQ(rig.Page(4, 2043, 1), rig.ImagePage(2004, 1));
+    EXPECT_THAT(rig.Page(4, 2046, 0), SamePage(WithSectorCodes(patched, false)));
+    EXPECT_THAT(rig.Page(3, 2047, 0),
+                SamePage(WithSectorCodes(Overlaid(rig.ImagePage(2007, 0), {{68, Le32({0})}}), false)));
+    EXPECT_THAT(rig.Page(4, 2043, 1), SamePage(rig.ImagePage(2004, 1)));
 }
 
 TEST(TableBlocks, RefuseDevicesThatTheirFormatsDoNotSuit) {

@@ -284,13 +284,13 @@ TEST(ClosingUpZones, MarkTheAddedBadBlocks) {
     SchemeRig small(106, {{"Oki Data: Add Bad Blocks", 1}}, kSmallPage8);
     ASSERT_TRUE(small.Run());
     EXPECT_THAT(small.WrittenBlocks(4), ElementsAre(0, 1, 2, 3, 2046, 2047, 4094, 4095));
-    EXPECT_EQ(small.Read(4, 4095, 1, 516, 3), Hex("FF F0 FF"));
+    EXPECT_THAT(small.Read(4, 4095, 1, 516, 3), SamePage(Hex("FF F0 FF")));
     EXPECT_TRUE(small.IsPageErased(4, 4095, 2));
 
     SchemeRig large(106, {{"Oki Data: Add Bad Blocks", 1}});
     ASSERT_TRUE(large.Run());
     EXPECT_TRUE(large.Logged("Skt4 bad blocks= < 2> 2046, 2047,"));
-    EXPECT_EQ(large.Read(4, 2046, 0, 2047, 3), Hex("FF F0 FF"));
+    EXPECT_THAT(large.Read(4, 2046, 0, 2047, 3), SamePage(Hex("FF F0 FF")));
 }
 
 TEST(ClosingUpZones, ReadEachZoneWithoutItsBlankBlocks) {

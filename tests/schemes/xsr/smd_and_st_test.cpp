@@ -56,7 +56,7 @@ TEST(SmdImage, OnAWideBusTheCodeCoversTheExchangedSector) {
     };
     SchemeRig rig(kSmd, SmdSettings(), kWide2048);
     ASSERT_TRUE(WithTwoChips(rig).Run());
-    EXPECT_EQ(rig.Read(4, 243, 0, 0, 10), Hex("4C 55 43 4F 50 4B 48 43 00 01"));
+    EXPECT_THAT(rig.Read(4, 243, 0, 0, 10), SamePage(Hex("4C 55 43 4F 50 4B 48 43 00 01")));
     ExpectBlock(rig, kWide2048, 243,
                 {Twice(0, exchanged(Pcb("ULOCKPCH", 244)), {}), Twice(1, exchanged(Bms({5, 5})), exchanged(Bms({})))});
     EXPECT_EQ(rig.BlockAt(4, 244), kErased);
@@ -92,10 +92,10 @@ TEST(SmdImage, AMapRunsOnIntoItsSecondSectorUpTo254Entries) {
         EXPECT_EQ(reports > 1, id == kAmax);
 
         const Sector first = SmdSector(rig.Read(4, 702, 1, 0, 512));
-        EXPECT_EQ(rig.Read(4, 702, 1, 508, 4), Le16({226, 130}));
+        EXPECT_THAT(rig.Read(4, 702, 1, 508, 4), SamePage(Le16({226, 130})));
         const Sector second = SmdSector(Bms({227, 131, 228, 132, 229, 133}));
-        EXPECT_EQ(rig.Page(4, 702, 1), PageOf(kDefaultDevice, {first, first, second, second}));
-        EXPECT_EQ(rig.Read(3, 702, 1, 2044, 4), Le16({353, 257}));
+        EXPECT_THAT(rig.Page(4, 702, 1), SamePage(PageOf(kDefaultDevice, {first, first, second, second})));
+        EXPECT_THAT(rig.Read(3, 702, 1, 2044, 4), SamePage(Le16({353, 257})));
     }
 }
 
@@ -222,7 +222,8 @@ TEST(StXsr, PatchesTheXLoaderHeadersOfEachDevice) {
     ASSERT_TRUE(rig.Patch(0, 1, 2048 + 7, Hex("00")).Run());
 
     const auto expect = [&](u32 socket, u32 block, const std::map<u32, ByteVector>& fields) {
-        EXPECT_EQ(rig.Page(socket, block, 1), StPatched(rig.ImagePage(block, 1), fields)) << socket << ", " << block;
+        EXPECT_THAT(rig.Page(socket, block, 1), SamePage(StPatched(rig.ImagePage(block, 1), fields)))
+            << socket << ", " << block;
     };
     expect(4, 0, {{16, StWords({9})}, {288, Hex("F8 00 00 0B")}});
     expect(3, 0, {{16, StWords({10})}});
@@ -241,7 +242,7 @@ TEST(StXsr, PassesOverTheBlocksThatHaveNoPlaceButErasesThem) {
     EXPECT_EQ(rig.ReadBackBlock(7), 7);
     EXPECT_EQ(rig.ReadBackBlock(9), kErased);
     EXPECT_EQ(rig.ReadBackBlock(17), 17);
-    EXPECT_EQ(rig.ReadBackPage(244, 0), rig.Page(3, 255, 0));
+    EXPECT_THAT(rig.ReadBackPage(244, 0), SamePage(rig.Page(3, 255, 0)));
 }
 
 TEST(StXsr, FailsOnlyTheDevicesThatDoNotFit) {
@@ -277,8 +278,8 @@ TEST(StXsr, SixteenRowsNeedNoEndRow) {
     rows.push_back({15, 0x30000000, 240, 16});
     SchemeRig rig(kStXsr, Rows(rows), kNarrow2048);
     ASSERT_TRUE(rig.Run());
-    EXPECT_EQ(rig.Read(4, 255, 0, 1024 + 12, 4), Le32({15}));
-    EXPECT_EQ(rig.Read(4, 255, 0, 1024 + 240, 20), Le32({14, 1, 168, 8, 0xFFFFFFFF}));
+    EXPECT_THAT(rig.Read(4, 255, 0, 1024 + 12, 4), SamePage(Le32({15})));
+    EXPECT_THAT(rig.Read(4, 255, 0, 1024 + 240, 20), SamePage(Le32({14, 1, 168, 8, 0xFFFFFFFF})));
 }
 
 }  // namespace

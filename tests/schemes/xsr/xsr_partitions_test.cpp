@@ -38,7 +38,7 @@ TEST(Gbbm22Pia, WritesTheFirstBlockOfEachPairWithCodesComputedBeforeTheExchange)
                     group);
 
         ASSERT_TRUE(rig.ReadBack(4, 246));
-        EXPECT_EQ(rig.ReadBackPage(244, 0), rig.Page(4, 254, 0));
+        EXPECT_THAT(rig.ReadBackPage(244, 0), SamePage(rig.Page(4, 254, 0)));
     }
 }
 
@@ -60,7 +60,7 @@ TEST(Gbbm22BigEndian, HasTheSameSpareWhateverTheOptionAndOnEveryPowerUp) {
         ASSERT_TRUE(rig.Socket(4).Run());
         const Sector upcb =
             Marked(Reversed(Join({Ascii("ULOCKPCH"), Hex("00 01 00 F3"), ByteVector(8, 0)}), byte_swap ? 1 : 2));
-        EXPECT_EQ(rig.Page(4, 242, 0), PageOf(kWide1024, {upcb, upcb}));
+        EXPECT_THAT(rig.Page(4, 242, 0), SamePage(PageOf(kWide1024, {upcb, upcb})));
     }
 }
 
@@ -93,14 +93,14 @@ TEST(ThreePartitions, ReplacesWithinEachPartition) {
     const Sector table = Coded(OnePartition(256, 248));
     ExpectBlock(rig, kDefaultDevice, 504, {{0, 0, {upcb, upcb}}, MapPage(Coded(Bms({257, 2})))});
     ExpectBlock(rig, kDefaultDevice, 510, {{0, 0, {lpcb, lpcb, table, table}}, MapPage(Coded(Bms({})))});
-    EXPECT_EQ(rig.Read(4, 255, 0, 1024, 32), OnePartition(1, 247));
-    EXPECT_EQ(rig.Read(4, 2047, 0, 1024, 32), OnePartition(512, 1503));
+    EXPECT_THAT(rig.Read(4, 255, 0, 1024, 32), SamePage(OnePartition(1, 247)));
+    EXPECT_THAT(rig.Read(4, 2047, 0, 1024, 32), SamePage(OnePartition(512, 1503)));
 
     // Programmed chips can be done again: the erase reaches the replacements and the LPCBs.
     ASSERT_TRUE(rig.Run());
 
     ASSERT_TRUE(rig.ReadBack(4, 258));
-    EXPECT_EQ(rig.ReadBackPage(250, 0), rig.Page(4, 255, 0));
+    EXPECT_THAT(rig.ReadBackPage(250, 0), SamePage(rig.Page(4, 255, 0)));
     EXPECT_EQ(rig.ReadBackBlock(257), 257);
 }
 
