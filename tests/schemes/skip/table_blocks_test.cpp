@@ -146,7 +146,7 @@ TEST(TopTable, ThatTheFactoryMarkedFailsItsSocketBeforeAnythingIsWritten) {
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
     EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty());
     EXPECT_EQ(rig.BlockAt(3, 2047), kBad);
-    EXPECT_EQ(rig.Page(4, 2047, 4), PageWith(kPageBytes, {{0, Hex("BD 00")}}));
+    EXPECT_THAT(rig.Page(4, 2047, 4), SamePage(PageWith(kPageBytes, {{0, Hex("BD 00")}})));
 }
 
 // Marked pages 0-3 are the scheme's own only with a whole list in page 4 below them.
