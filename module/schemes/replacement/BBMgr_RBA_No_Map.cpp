@@ -36,7 +36,8 @@ private:
     }
 
     // Entry k of the list is offered block P + k, or the next one up that is neither bad nor taken; once the offers
-    // have passed the blocks left free, the lowest one of these.
+    // have passed the blocks left free, the lowest one of these. A block that the job never programs needs none,
+    // and goes without when none is left.
     void KeepBlankBlocksAside(u32 dut, BlockRange free) {
         BadBlockList& list = m_bad_list[dut];
         u32 offered = free.first;
@@ -47,7 +48,9 @@ private:
 
             offered = list.NextGood(offered);
             bad.replacement = free.Contains(offered) ? offered : LowestLeft(list, free);
-            if (bad.replacement == kNoBlock && IsInPlay(dut)) FailForNoReplacement(*this, dut, bad.block);
+            if (bad.replacement == kNoBlock && IsInPlay(dut) && IsProgrammed(bad.block)) {
+                FailForNoReplacement(*this, dut, bad.block);
+            }
         }
     }
 

@@ -269,7 +269,8 @@ TEST(RbaNoMap, TheKthBadBlockWithoutDataIsKeptAtTheKthBlockAboveTheRange) {
 }
 
 // Bad blocks 1 to 20 have data, and take the blocks from the top down to 2028 or 2027; the rest find the ones left.
-TEST(RbaNoMap, ABlankBlockNeverSharesAReplacementButFailsTheDeviceWhenNoneIsLeft) {
+// On socket 2 they are all taken before block 2047, which the job never programs, so it needs none.
+TEST(RbaNoMap, ABlankBlockNeverSharesAReplacementAndABlockNeverProgrammedMayGoWithout) {
     const auto up_to_and_last = [](u32 last) {
         std::vector<u32> blocks = BlockRun(1, last);
         blocks.push_back(2047);
@@ -277,10 +278,10 @@ TEST(RbaNoMap, ABlankBlockNeverSharesAReplacementButFailsTheDeviceWhenNoneIsLeft
     };
     SchemeRig rig(25);
     rig.Pattern(21).Select({{0, 40}}).Socket(4, BlockRun(1, 40)).Socket(3, BlockRun(1, 21));
-    EXPECT_FALSE(rig.Socket(2, up_to_and_last(39)).Socket(1, up_to_and_last(38)).Run());
-    EXPECT_THAT(rig.FailedSockets(), ElementsAre(2));
-    EXPECT_TRUE(rig.Logged("No free RBA block to replace block 2047 on DUT3"));
+    ASSERT_TRUE(rig.Socket(2, up_to_and_last(39)).Socket(1, up_to_and_last(38)).Run());
+    EXPECT_FALSE(rig.Logged("No free RBA block"));
     EXPECT_THAT(rig.Layout(3, 2027, 2028), ElementsAre(kErased, 20));
+    EXPECT_THAT(rig.Layout(2, 2026, 2027), ElementsAre(kErased, 20));
 }
 
 TEST(RbaNoMap, DataInTheSecondHalfOfAWidePageCountsAsBlank) {
