@@ -243,6 +243,8 @@ public:
     // Fills `to` from anywhere in the image, at any time; error 40 when the host has fewer bytes.
     void CopyFromImage(u64 offset, Bytes to, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
     u64 ImageOffset(u32 blk, u32 page = 0) const { return (u64{blk} * m_pages_per_block + page) * m_page_sz_bytes; }
+    // Whether the image holds nothing but 0xFF in a block, which may lie outside the host's ranges.
+    bool ImageBlockIsBlank(u32 blk) const;
 
     // The host's first range of the image, valid until the next is asked for; error 553 when it is shorter
     // than `least_bytes`.

@@ -123,16 +123,23 @@ TEST(PenmanMap, DropsBlocksForEachDeviceAlone) {
     EXPECT_EQ(rig.Read(3, 0, 1, 82, 8), Le16({297, 298, 299, 0xFFFF}));
     EXPECT_EQ(rig.Page(4, 0, 2), rig.ImagePage(0, 2));
     EXPECT_EQ(rig.BlockAt(4, 299), 298);
-    EXPECT_FALSE(rig.Logged("left out"));
 
-    ASSERT_TRUE(rig.Socket(4, {50, 60}).Socket(3).Run());
-    EXPECT_EQ(rig.Read(4, 0, 1, 82, 4), Le16({299, 0xFFFF}));
-    EXPECT_THAT(rig.PlacesOf(4, 298), IsEmpty());
-    EXPECT_TRUE(rig.Logged("Image data from block 298 on is left out on Skt4"));
+    // A dropped block that holds data fails its device before the chip is touched; a blank one does not.
+    EXPECT_FALSE(rig.Socket(4, {50, 60}).Socket(3).Run());
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
+    EXPECT_EQ(rig.Verdict(4), "fail (read, block 0, page 0)");
+    EXPECT_TRUE(rig.Logged("translated error blk = 298, skt = 0 "));
+    EXPECT_FALSE(rig.Logged("blk = 299"));
+    EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
     EXPECT_EQ(rig.BlockAt(3, 298), 298);
 
     ASSERT_TRUE(rig.Socket(4).Socket(3).Run());
     EXPECT_EQ(rig.BlockAt(4, 298), 298);
+
+    // Data that the job does not program is not lost.
+    ASSERT_TRUE(rig.Select({{49, 50}, {299, 299}}).Socket(4, {50, 60}).Socket(3).Run());
+    EXPECT_EQ(rig.Read(4, 0, 1, 82, 4), Le16({299, 0xFFFF}));
+    EXPECT_THAT(rig.PlacesOf(4, 298), IsEmpty());
 }
 
 TEST(PenmanMap, AllowsTwentyDroppedBlocks) {
