@@ -111,17 +111,17 @@ private:
         return ImageBlocksOf(zone).first + before.count - blank - BadBlocks(ReadDut()).CountIn(before);
     }
 
+    // A block beyond what its zone holds goes to the stray buffer too: it may be a blank spare.
     void BeginBlock(u32 block, const ImagePageInfo& info) {
         const u32 image_block = translateImageBlockNum(block);
-        if (!ImageBlocksOf(block / Zone1024::kBlocks).Contains(image_block)) {
-            RaiseError(ERR_CONFIG, "Improper Format - Device has over 1000 good blocks in a zone");
-        }
+        m_beyond_zone = !ImageBlocksOf(block / Zone1024::kBlocks).Contains(image_block);
         if (std::ranges::any_of(kTracedBlocks, [block](BlockRange traced) { return traced.Contains(block); })) {
             dbgprintf("Image Block: %u -> Device Block: %u\n", image_block, block);
         }
 
         const Bytes first_page = BufferedPage(image_block, 0, info);
-        const bool in_range = !first_page.empty() && !BufferedPage(image_block, m_pages_per_block - 1, info).empty();
+        const bool in_range =
+            !m_beyond_zone && !first_page.empty() && !BufferedPage(image_block, m_pages_per_block - 1, info).empty();
         m_last_data = {in_range ? first_page.data() : m_stray_block.data(), m_stray_block.size()};
         m_last_read_block = block;
         m_last_image_block = image_block;
@@ -132,10 +132,10 @@ private:
         const u32 block = std::exchange(m_last_read_block, kNoBlock);
         if (block == kNoBlock) return;
         m_blank_block[block] = m_last_image_block != 0 && IsErased(m_last_data);
-        if (!m_blank_block[block] && m_last_data.data() == m_stray_block.data()) {
-            RaiseError(ERR_ADDRESS, "Device block %u belongs in image block %u, outside the range being read", block,
-                       m_last_image_block);
-        }
+        if (m_blank_block[block] || m_last_data.data() != m_stray_block.data()) return;
+        if (m_beyond_zone) RaiseError(ERR_CONFIG, "Improper Format - Device has over 1000 good blocks in a zone");
+        RaiseError(ERR_ADDRESS, "Device block %u belongs in image block %u, outside the range being read", block,
+                   m_last_image_block);
     }
 
     bool m_add_bad_blocks = false;
@@ -146,6 +146,7 @@ private:
 
     u32 m_last_read_block = kNoBlock;  // until it has been judged
     u32 m_last_image_block = 0;
+    bool m_beyond_zone = false;  // the block's image number lies beyond its zone
     Bytes m_last_data;
 };
 

@@ -305,6 +305,14 @@ TEST(ClosingUpZones, ReadEachZoneWithoutItsBlankBlocks) {
     }
 }
 
+TEST(ClosingUpZones, ReadZonesThatTheImageFills) {
+    SchemeRig rig(106, {}, Tiny(2048));
+    ASSERT_TRUE(rig.Pattern(2001).Select({{0, 2000}}).Socket(4, {7}).Run());
+    ASSERT_TRUE(rig.ReadBack(4, 2048, true));
+    const std::pair<u32, int> expected[] = {{7, 7}, {1000, 1000}, {1001, 1001}, {2000, 2000}, {2001, kErased}};
+    for (const auto& [block, content] : expected) EXPECT_EQ(rig.ReadBackBlock(block), content) << block;
+}
+
 TEST(ClosingUpZones, NeverDropDataThatHasNoPlace) {
     // Plain skipping puts a block into the first zone's spares.
     SchemeRig rig(1, {}, Tiny(2048));
