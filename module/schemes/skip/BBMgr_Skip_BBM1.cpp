@@ -47,7 +47,11 @@ private:
     }
 
     void TranslateSpare(u32 logical, PhysBlocks& phys) override { phys.fill(logical); }
-    void ReportOverflow(u32 /*dut*/, u32 /*logical*/) override { RaiseError(ERR_ADDRESS, "too many bad block"); }
+    // Only a block of data is lost: a blank one, as the last area's are at the device's end, and any that a read
+    // comes to stay without a place.
+    void ReportOverflow(u32 /*dut*/, u32 logical) override {
+        if (IsWritingImage() && !ImageBlockIsBlank(logical)) RaiseError(ERR_ADDRESS, "too many bad block");
+    }
 
     void SetSetcotFlag() const {
         DeselectSpares(Selection::Program);

@@ -117,6 +117,16 @@ TEST(AreaSkip, ReadsTheImageBackAndLeavesTheSparesUnread) {
     }
 }
 
+TEST(AreaSkip, LastAreaWithoutSparesLetsBlankBlocksDropOffTheDevice) {
+    SchemeRig rig(32, {}, Tiny(8192));
+    ASSERT_TRUE(rig.Pattern(8186).SelectAll().Socket(2, {8185}).Run());
+    EXPECT_EQ(rig.BlockAt(2, 8186), 8185);
+    ASSERT_TRUE(rig.ReadBack(2, 8192, true));
+    EXPECT_EQ(rig.ReadBackBlock(8185), 8185);
+    EXPECT_EQ(rig.ReadBackBlock(8191), kErased);
+    EXPECT_TRUE(rig.Select({{8191, 8191}}).Pattern(8192).EndsInError(40, "too many bad block"));
+}
+
 TEST(AreaSkip, FailsOnlyTheDeviceThatIsOverALimit) {
     const struct {
         u32 id;
