@@ -40,6 +40,17 @@ struct DutFailure {
     u32 address;
 };
 
+// The algorithm's refusal of image data that would write a bad-block mark into a good block. It lends the check to
+// its scheme, which can then fail a device whose own page would be refused, instead of having the job end.
+class ImageMarkCheck {
+public:
+    // Whether the algorithm refuses `page`, main area then spare area, as page `number` of a block.
+    virtual bool RefusesPage(u32 number, ConstBytes page) = 0;
+
+protected:
+    ~ImageMarkCheck() = default;
+};
+
 class BadBlockMgr {
 public:
     struct BB_SCHEME_PARAMS {
@@ -165,6 +176,9 @@ public:
     virtual int BB_TableQueryPage(int /*index*/, int& /*blk*/, int& /*page*/) { return 0; }
     virtual int BB_TableAnalyzeResult(int /*index*/, const PerDut<std::span<const u16>>& /*bufs*/) { return 0; }
 
+    // Given by the algorithm before Initialize.
+    void UseMarkCheck(ImageMarkCheck* check) { m_mark_check = check; }
+
     // The rest is for schemes and their helpers.
 
     FlashProgAPI& Host() const { return *m_api_p; }
@@ -257,6 +271,10 @@ public:
     // A page of 0xFF, main and spare area.
     ConstBytes BlankPage();
 
+    // Whether the algorithm would refuse to program `page` as any of these pages of a block, because its spare
+    // area reads as a bad-block mark.
+    bool IsRefusedAsMarked(ConstBytes page, BlockRange pages) const;
+
     // Skips the bad blocks from `start` on; error 40 when that leaves the device on an active DUT.
     void BlockNumTranslate_Skip(u32 logical, PhysBlocks& phys, u32 start) const;
     // `block` on each DUT, or its replacement where it is bad.
@@ -320,6 +338,7 @@ private:
     const u32 m_die_image_end;
     const u32 m_dev_user_size;  // in bytes; 0 when the device file gives none
     HostArray<u8> m_blank_page;
+    ImageMarkCheck* m_mark_check = nullptr;
     u8 m_failed_duts = 0;
     bool m_stop_requested = false;
     bool m_bInitialized = false;

@@ -142,6 +142,7 @@ void VoicemateScheme::PrepareDevice(u32 dut) {
     WriteGroupSlots(dut, page);
     Store_ECC_Into_Managment_Block(page, kPieceBytes);
     for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) page.U32(AddressOf(bad.block));
+    CheckListClearOfMark(*this, dut, m_management_page.Page(dut), {kBadBlocksOffset, kAddressBytes}, {0, 1});
 }
 
 void VoicemateScheme::WriteZoneSlots(u32 dut, PageWriter& page) const {

@@ -84,6 +84,23 @@ TEST(ListPages, FailADeviceWhoseListDoesNotFit) {
     }
 }
 
+TEST(ListPages, FailAtPowerUpADeviceWhoseListWouldReachTheMark) {
+    // The mark is spare byte 5 of a page of 512 + 16 bytes; the Mode tables fill every page of their block.
+    const std::pair<u32, u32> rooms[] = {{4, 249}, {5, 249}, {53, 249}, {72, 248}, {51, 65}, {65, 65}};
+    for (const auto& [id, room] : rooms) {
+        SchemeRig rig(id, {{"BB: max allowed", 300}, {"Voicemate2 - language cnt", 4}}, kSmallPage8);
+        rig.Select({{0, 3}, {3796, 3796}}).Socket(4, BlockRun(1000, room)).Socket(3, BlockRun(1000, room + 1));
+        rig.Socket(2).Run();
+        EXPECT_EQ(rig.ErrorCode(), 0U) << id << ": " << rig.ErrorText();
+        EXPECT_EQ(rig.Verdict(3), "fail (read, block 0, page 0)") << id;
+        const std::string message =
+            "cannot list " + std::to_string(room + 1) + " bad blocks on Skt3, only " + std::to_string(room);
+        EXPECT_TRUE(rig.Logged(message)) << id;
+        EXPECT_TRUE(rig.Passed(4)) << id;
+        EXPECT_TRUE(rig.Passed(2)) << id;
+    }
+}
+
 TEST(ListPages, RefuseBlocksThatLackTheirPage) {
     const std::pair<u32, u32> pages[] = {{22, 16}, {39, 8}, {41, 4}, {46, 8}, {48, 16}, {90, 32}};
     for (const auto& [id, pages_per_block] : pages) {
