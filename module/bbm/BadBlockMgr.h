@@ -231,6 +231,9 @@ public:
     // devices'.
     static bool IsActive(u32 dut);
 
+    // The DUT that a read takes the image from.
+    static u32 DutBeingRead();
+
     // Job settings: one that may be absent, one with a default, and one that must be there.
     std::optional<u32> FindSetting(const char* name) const;
     u32 Setting(const char* name, u32 fallback = 0) const { return FindSetting(name).value_or(fallback); }

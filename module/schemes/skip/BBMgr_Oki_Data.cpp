@@ -2,7 +2,6 @@
 // takes in every good block and closes up the blank ones.
 #include "bbm/pages.h"
 #include "bbm/registry.h"
-#include "frame/LM_Phapi.h"
 #include "schemes/skip/Zone1024.h"
 
 namespace nandgang {
@@ -18,12 +17,6 @@ constexpr u32 kLargePageMarkOffset = 2048;
 // The device blocks around the ends of the zones, for which a read shows its progress on the debug channel.
 constexpr std::array kTracedBlocks{BlockRange::Inclusive(1011, 1029), BlockRange::Inclusive(2031, 2059),
                                    BlockRange::Inclusive(3061, 3079), BlockRange::Inclusive(4081, 4099)};
-
-u32 ReadDut() {
-    u16 socket = 0;
-    theLM_Phapi.ActiveReadSocketGet(&socket);
-    return DutOfSocket(socket);
-}
 
 class BBMgr_Oki_Data : public CompactZoneScheme {
 public:
@@ -54,7 +47,7 @@ public:
         BadBlockMgr::NewDevicesNotify();
     }
 
-    u32 NumBlocksReadGet() override { return std::min(m_img_blocks, m_dev_blocks - BadBlocks(ReadDut()).Count()); }
+    u32 NumBlocksReadGet() override { return std::min(m_img_blocks, m_dev_blocks - BadBlocks(DutBeingRead()).Count()); }
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
         const u32 operation = CurrentOperation();
@@ -64,13 +57,13 @@ public:
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
         if (CurrentOperation() != HOST_OP_VERIFY_AFTER_READ) return BadBlockMgr::PageDataGet(blk, page, info);
-        const u32 block = BlockToRead(ReadDut(), blk);
+        const u32 block = BlockToRead(DutBeingRead(), blk);
         if (block >= m_dev_blocks || m_blank_block[block]) return ServedPage::Shared(BlankPage());
         return BadBlockMgr::PageDataGet(translateImageBlockNum(block), page, info);
     }
 
     Bytes PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) override {
-        const u32 block = BlockToRead(ReadDut(), blk);
+        const u32 block = BlockToRead(DutBeingRead(), blk);
         if (block >= m_dev_blocks) return {};
         if (page == 0) {
             // What a broken-off read left unjudged lies in a buffer that is gone.
@@ -108,7 +101,7 @@ private:
         const u32 zone = block / Zone1024::kBlocks;
         const BlockRange before = BlockRange::Between(Zone1024::Blocks(zone).first, block);
         const auto blank = static_cast<u32>(std::count(&m_blank_block[before.first], &m_blank_block[block], true));
-        return ImageBlocksOf(zone).first + before.count - blank - BadBlocks(ReadDut()).CountIn(before);
+        return ImageBlocksOf(zone).first + before.count - blank - BadBlocks(DutBeingRead()).CountIn(before);
     }
 
     // A block beyond what its zone holds goes to the stray buffer too: it may be a blank spare.
