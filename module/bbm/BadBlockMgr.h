@@ -192,6 +192,10 @@ public:
     bool IsWritingImage() const {
         return CurrentOperation() == HOST_OP_PROGRAM || CurrentOperation() == HOST_OP_VERIFY;
     }
+    // True while the host reads, or verifies what it has read.
+    bool IsReadingImage() const {
+        return CurrentOperation() == HOST_OP_READ || CurrentOperation() == HOST_OP_VERIFY_AFTER_READ;
+    }
 
     // Turns a DUT number counted from 1 into its socket number, and back.
     static constexpr u32 SocketNumChange(u32 number) { return kDutCount + 1 - number; }

@@ -50,8 +50,7 @@ public:
     u32 NumBlocksReadGet() override { return std::min(m_img_blocks, m_dev_blocks - BadBlocks(DutBeingRead()).Count()); }
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        const u32 operation = CurrentOperation();
-        const bool reading = operation == HOST_OP_READ || operation == HOST_OP_VERIFY_AFTER_READ;
+        const bool reading = IsReadingImage();
         for (u32 dut : kDuts) phys[dut] = reading ? BlockToRead(dut, logical) : BlockNumTranslateProg(dut, logical);
     }
 

@@ -105,7 +105,7 @@ TEST(AreaSkip, PlacesTheEdgesOfEachAreaAndLeavesOutItsSpares) {
 
 TEST(AreaSkip, ReadsTheImageBackAndLeavesTheSparesUnread) {
     for (const Placement& test : kPlacements) {
-        if (!std::set<u32>{42, 35, 31, 37, 110, 19, 118}.contains(test.id)) continue;
+        if (!std::set<u32>{42, 35, 31, 37, 110, 19, 118, 32}.contains(test.id)) continue;
         SCOPED_TRACE(test.id);
         SchemeRig rig(test.id, test.settings, test.geometry);
         ASSERT_TRUE(rig.Pattern(test.geometry.blocks).Select(Singly(test.image_blocks)).Socket(2, test.bad).Run());
