@@ -62,10 +62,14 @@ ServedPage VoicemateScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) 
 
 // What the device's tables say of its own blocks is turned back into what the image says, once the page is in: at
 // the next request, or at the end of the range. So a verify after the read, and a copy, patch them as for the image.
+// A page of a range that was broken off lies in a buffer that is gone.
 Bytes VoicemateScheme::PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) {
+    if (m_read_page.range != info.image_p) m_read_page = {};
     RestoreReadPage();
     const Bytes bytes = BadBlockMgr::PageDataGetRead(blk, page, info);
-    if (AddressTable* table = TableOf(blk); table != nullptr && !bytes.empty()) m_read_page = {table, blk, page, bytes};
+    if (AddressTable* table = TableOf(blk); table != nullptr && !bytes.empty()) {
+        m_read_page = {table, blk, page, bytes, info.image_p};
+    }
     return bytes;
 }
 
@@ -196,6 +200,7 @@ u32 VoicemateScheme::LogicalBlockAt(u32 dut, u32 block) {
 
 void VoicemateScheme::PrepareDevice(u32 dut) {
     m_logical_blocks = {};
+    m_read_page = {};
     if (!CheckListRoom(*this, dut, (m_page_sz_bytes - kBadBlocksOffset) / kAddressBytes)) return;
     if (!Zones(dut).RegionsFit()) {
         return FailDut(dut, "Bad blocks push a region out of its zone on Skt%u", SocketOfDut(dut));

@@ -44,6 +44,7 @@ private:
         u32 block = 0;
         u32 page = 0;
         Bytes bytes;
+        const u8* range = nullptr;  // the host's buffer of the range that holds it
     };
 
     void PrepareDevice(u32 dut) override;

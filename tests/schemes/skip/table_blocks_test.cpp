@@ -229,8 +229,9 @@ TEST(Voicemate, ReadGivesBackTheImagesTablesForACopyToEqualItsMaster) {
             master.emplace_back(block, page, rig.Page(4, block, page));
     }
 
-    // A read with no image of its own, as the verify after it must compare with what it has read.
-    ASSERT_TRUE(rig.Image({}).SelectAll().ReadBack(4, geometry.blocks, true));
+    // A read with no image of its own, as the verify after it must compare with what it has read. A range ends
+    // between the group's table and its codes.
+    ASSERT_TRUE(rig.Image({}).SelectAll().RangeBlocks(229).ReadBack(4, geometry.blocks, true));
     for (const auto& [block, table] : tables) {
         const ByteVector page = rig.ReadBackPage(block, 1);
         EXPECT_EQ(ByteVector(page.begin(), page.begin() + table.size()), table) << block;
