@@ -140,6 +140,9 @@ TEST(PenmanMap, DropsBlocksForEachDeviceAlone) {
     EXPECT_EQ(rig.Read(3, 0, 1, 82, 8), Le16({297, 298, 299, 0xFFFF}));
     EXPECT_EQ(rig.Page(4, 0, 2), rig.ImagePage(0, 2));
     EXPECT_EQ(rig.BlockAt(4, 299), 298);
+    ASSERT_TRUE(rig.ReadBack(4, 300, true));
+    EXPECT_EQ(rig.ReadBackBlock(298), 298);
+    EXPECT_EQ(rig.ReadBackBlock(299), kErased);
 
     // A dropped block that holds data fails its device before the chip is touched; a blank one does not.
     EXPECT_FALSE(rig.Socket(4, {50, 60}).Socket(3).Run());
