@@ -208,6 +208,23 @@ void BadBlockMgr::CopyFromImage(u64 offset, Bytes to, ErrorAt at) const {
     if (!addressable || m_api_p->ImageDataGet(static_cast<u32>(offset), &buffer, length) != length) RaiseError(at);
 }
 
+bool BadBlockMgr::IsRefusedAsMarked(ConstBytes page, BlockRange pages) const {
+    if (m_mark_check == nullptr) return false;
+    for (u32 number = pages.first; number < pages.End(); ++number) {
+        if (m_mark_check->RefusesPage(number, page)) return true;
+    }
+    return false;
+}
+
+bool BadBlockMgr::ImageBlockIsBlank(u32 blk) const {
+    HostArray<u8> page(*m_api_p, m_page_sz_bytes, kErasedByte, kNoHostMemory, UnderOwnName(ERR_CONFIG));
+    for (u32 number = 0; number < m_pages_per_block; ++number) {
+        CopyFromImage(ImageOffset(blk, number), page);
+        if (!IsErased(page)) return false;
+    }
+    return true;
+}
+
 ConstBytes BadBlockMgr::ImageStart(u32 least_bytes, ErrorAt at) const {
     ImagePageInfo info;
     m_api_p->ImagePageReset(0);

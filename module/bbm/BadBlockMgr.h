@@ -40,6 +40,17 @@ struct DutFailure {
     u32 address;
 };
 
+// The algorithm's refusal of image data that would write a bad-block mark into a good block. It lends the check to
+// its scheme, which can then fail a device whose own page would be refused, instead of having the job end.
+class ImageMarkCheck {
+public:
+    // Whether the algorithm refuses `page`, main area then spare area, as page `number` of a block.
+    virtual bool RefusesPage(u32 number, ConstBytes page) = 0;
+
+protected:
+    ~ImageMarkCheck() = default;
+};
+
 class BadBlockMgr {
 public:
     struct BB_SCHEME_PARAMS {
@@ -172,6 +183,9 @@ public:
     virtual int BB_TableQueryPage(int /*index*/, int& /*blk*/, int& /*page*/) { return 0; }
     virtual int BB_TableAnalyzeResult(int /*index*/, const PerDut<std::span<const u16>>& /*bufs*/) { return 0; }
 
+    // Given by the algorithm before Initialize.
+    void UseMarkCheck(ImageMarkCheck* check) { m_mark_check = check; }
+
     // The rest is for schemes and their helpers.
 
     FlashProgAPI& Host() const { return *m_api_p; }
@@ -184,6 +198,10 @@ public:
     // True while the host programs, or verifies what it has programmed.
     bool IsWritingImage() const {
         return CurrentOperation() == HOST_OP_PROGRAM || CurrentOperation() == HOST_OP_VERIFY;
+    }
+    // True while the host reads, or verifies what it has read.
+    bool IsReadingImage() const {
+        return CurrentOperation() == HOST_OP_READ || CurrentOperation() == HOST_OP_VERIFY_AFTER_READ;
     }
 
     // Turns a DUT number counted from 1 into its socket number, and back.
@@ -227,6 +245,9 @@ public:
     // devices'.
     static bool IsActive(u32 dut);
 
+    // The DUT that a read takes the image from.
+    static u32 DutBeingRead();
+
     // Job settings: one that may be absent, one with a default, and one that must be there.
     std::optional<u32> FindSetting(const char* name) const;
     u32 Setting(const char* name, u32 fallback = 0) const { return FindSetting(name).value_or(fallback); }
@@ -253,6 +274,8 @@ public:
     // Fills `to` from anywhere in the image, at any time; error 40 when the host has fewer bytes.
     void CopyFromImage(u64 offset, Bytes to, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
     u64 ImageOffset(u32 blk, u32 page = 0) const { return (u64{blk} * m_pages_per_block + page) * m_page_sz_bytes; }
+    // Whether the image holds nothing but 0xFF in a block, which may lie outside the host's ranges.
+    bool ImageBlockIsBlank(u32 blk) const;
 
     // The host's first range of the image, valid until the next is asked for; error 553 when it is shorter
     // than `least_bytes`.
@@ -271,6 +294,11 @@ public:
     // Skips the bad blocks from `start` on, on each DUT; error `at` when that leaves the device on a DUT that
     // `off_device` names.
     void TranslateSkippingFrom(u32 start, u32 logical, PhysBlocks& phys, OffDeviceIsError off_device, ErrorAt at) const;
+
+    // Whether the algorithm would refuse to program `page` as any of these pages of a block, because its spare
+    // area reads as a bad-block mark.
+    bool IsRefusedAsMarked(ConstBytes page, BlockRange pages) const;
+
     // Skips the bad blocks from `start` on; error 40 when that leaves the device on an active DUT.
     void BlockNumTranslate_Skip(u32 logical, PhysBlocks& phys, u32 start) const;
     // `block` on each DUT, or its replacement where it is bad.
@@ -334,6 +362,7 @@ private:
     const u32 m_die_image_end;
     const u32 m_dev_user_size;  // in bytes; 0 when the device file gives none
     HostArray<u8> m_blank_page;
+    ImageMarkCheck* m_mark_check = nullptr;
     u8 m_failed_duts = 0;
     bool m_stop_requested = false;
     bool m_bInitialized = false;

@@ -85,6 +85,12 @@ bool BadBlockMgr::IsActive(u32 dut) {
     return HasDut(theLM_Phapi.ActiveDUTMaskGet(), dut);
 }
 
+u32 BadBlockMgr::DutBeingRead() {
+    u16 socket = 0;
+    theLM_Phapi.ActiveReadSocketGet(&socket);
+    return DutOfSocket(socket);
+}
+
 std::optional<u32> BadBlockMgr::FindSetting(const char* name) const {
     u32 value = 0;
     return m_api_p->SFValueGet(name, &value) ? std::optional(value) : std::nullopt;

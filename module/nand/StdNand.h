@@ -12,7 +12,7 @@
 
 namespace nandgang {
 
-class StdNand : public FlashAlg64 {
+class StdNand : public FlashAlg64, private ImageMarkCheck {
 public:
     // One factory per constructor. Each places the object in the module buffer, and gives null after reporting
     // a full buffer or records that do not suit their adapter. The records must outlive the object.
@@ -261,6 +261,10 @@ private:
     bool IsMarkPage(u32 blk, u32 page);
     void CheckImageBadBlkmark(u32 blk, const SchemePage& page, SPECIAL_BBMARK_PROG program);
     void CheckPlainMark(u32 blk, u32 page, ConstBytes spare);
+    // The position that CarriesPlainMark looks at, where the mark is one byte of a 16-bit word; else 0.
+    u32 AdjustedMarkOffset();
+    bool CarriesPlainMark(ConstBytes spare);
+    bool RefusesPage(u32 number, ConstBytes page) override;
 
     // Marks and fills (StdNandMarking.cpp).
     void PageProgramDut(u32 dut, u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data);

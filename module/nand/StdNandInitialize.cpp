@@ -140,6 +140,7 @@ void StdNand::CreateScheme() {
                                                    .dev_user_size = static_cast<u32>(m_BBParam5)};
         m_bb_mgr_p.reset(BadBlockMgr::Construct(&params, m_BBTypeSettingName));
         if (m_bb_mgr_p != nullptr) {
+            m_bb_mgr_p->UseMarkCheck(this);
             const u32 mark_offset = m_bb_mgr_p->GetBadBlockMarkOffset();
             if (mark_offset != 0) m_BadBlkmarkOffset = static_cast<u8>(mark_offset);
             m_bb_mgr_p->Initialize();

@@ -170,25 +170,34 @@ void StdNand::CheckImageBadBlkmark(u32 blk, const SchemePage& page, SPECIAL_BBMA
 
 // Looks at the same bits as the scan.
 void StdNand::CheckPlainMark(u32 blk, u32 page, ConstBytes spare) {
-    const u32 mark_byte = m_BadBlkmarkOffset * BytesPerWord();
-    u32 adjusted_offset = 0;
-    bool marked = false;
-    if (m_DataWidth == 8) {
-        marked = SpareByte(spare, mark_byte) != kErasedByte;
-    } else if (m_bUse8BitBadBlockMarking) {
-        adjusted_offset = mark_byte + (Host().OptionGet(kByteSwapOption) ? 1 : 0);
-        marked = SpareByte(spare, adjusted_offset) != kErasedByte;
-    } else {
-        marked = (SpareWord(spare, mark_byte) | m_BBMarkCompMask) != nand::kErasedWord;
-    }
-    if (!marked) return;
+    if (!CarriesPlainMark(spare)) return;
 
     PostEvent(Host(), "Datafile has invalid bad block mark: blk=%u, page=%u\n", blk, page);
     const Message text(
         "m_DataWidth = %d, m_bUse8BitBadBlockMarking = %d, adjustedBBMarkOffset = %u, m_BadBlkmarkOffset = %d\n",
-        m_DataWidth, m_bUse8BitBadBlockMarking ? 1 : 0, adjusted_offset, m_BadBlkmarkOffset);
+        m_DataWidth, m_bUse8BitBadBlockMarking ? 1 : 0, AdjustedMarkOffset(), m_BadBlkmarkOffset);
     Host().EvtLogPost(text.Text());
     RaiseError(Host(), StdNandError(ERR_CONFIG), "%s", text.Text());
+}
+
+u32 StdNand::AdjustedMarkOffset() {
+    if (m_DataWidth == 8 || !m_bUse8BitBadBlockMarking) return 0;
+    return m_BadBlkmarkOffset * BytesPerWord() + (Host().OptionGet(kByteSwapOption) ? 1 : 0);
+}
+
+bool StdNand::CarriesPlainMark(ConstBytes spare) {
+    const u32 mark_byte = m_BadBlkmarkOffset * BytesPerWord();
+    if (m_DataWidth == 8) return SpareByte(spare, mark_byte) != kErasedByte;
+    if (m_bUse8BitBadBlockMarking) return SpareByte(spare, AdjustedMarkOffset()) != kErasedByte;
+    return (SpareWord(spare, mark_byte) | m_BBMarkCompMask) != nand::kErasedWord;
+}
+
+// As the page loops check a whole page of image data.
+bool StdNand::RefusesPage(u32 number, ConstBytes page) {
+    if (!m_bCheckBBMarkInDataFile || !IsMarkPage(0, number)) return false;
+    const ConstBytes spare = page.subspan(std::min<std::size_t>(page.size(), m_PageMainSize * BytesPerWord()));
+    const SPECIAL_BBMARK_PROG program = MarkProgram(m_PageTotalSize);
+    return program.empty() ? CarriesPlainMark(spare) : RunOnImage(program, spare, BytesPerWord()).marked;
 }
 
 }  // namespace nandgang

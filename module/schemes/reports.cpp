@@ -1,5 +1,7 @@
 #include "schemes/reports.h"
 
+#include "bbm/pages.h"
+
 namespace nandgang {
 
 void PostUserBlocks(const BadBlockMgr& scheme, u32 blocks) {
@@ -45,8 +47,22 @@ bool CheckMapRoom(BadBlockMgr& scheme, u32 dut, u32 room) {
 
 bool CheckListRoom(BadBlockMgr& scheme, u32 dut, u32 room) {
     const u32 count = scheme.BadBlocks(dut).Count();
-    if (count > room) scheme.FailDut(dut, "The table page cannot list %u bad blocks on Skt%u", count, SocketOfDut(dut));
+    if (count > room) {
+        scheme.FailDut(dut, "The table page cannot list %u bad blocks on Skt%u, only %u", count, SocketOfDut(dut),
+                       room);
+    }
     return count <= room;
+}
+
+// A further entry can only add to the mark, so the entries are taken off from the last.
+bool CheckListClearOfMark(BadBlockMgr& scheme, u32 dut, Bytes page, ListPlace list, BlockRange pages) {
+    const u32 count = scheme.BadBlocks(dut).Count();
+    u32 room = count;
+    while (room > 0 && scheme.IsRefusedAsMarked(page, pages)) {
+        --room;
+        PageWriter(scheme, page).At(list.offset + room * list.entry_bytes).Fill(kErasedByte, list.entry_bytes);
+    }
+    return CheckListRoom(scheme, dut, room);
 }
 
 }  // namespace nandgang

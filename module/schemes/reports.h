@@ -24,4 +24,14 @@ void FailForUnmappedBlock(BadBlockMgr& scheme, u32 dut, u32 logical);
 bool CheckMapRoom(BadBlockMgr& scheme, u32 dut, u32 room);
 bool CheckListRoom(BadBlockMgr& scheme, u32 dut, u32 room);
 
+// Where a table page has its list: one entry for each bad block, from `offset` on.
+struct ListPlace {
+    u32 offset;
+    u32 entry_bytes;
+};
+
+// The same for a list that is written, but would have the page refused as one of `pages` of its block, for a
+// bad-block mark. The entries from the first that reaches the mark are taken off again.
+bool CheckListClearOfMark(BadBlockMgr& scheme, u32 dut, Bytes page, ListPlace list, BlockRange pages);
+
 }  // namespace nandgang

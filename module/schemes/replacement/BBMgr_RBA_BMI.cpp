@@ -57,17 +57,10 @@ private:
         if (!HasSmallPages()) SetSpareAreaValues(page);
 
         // The algorithm would refuse such a page, and with it end the job for the other devices too.
-        if (CarriesBadBlockMark(page) && Setting("Check BB Marker In DataFile", 1) != 0) {
+        if (IsRefusedAsMarked(page, {0, 1})) {
             std::ranges::fill(page, kErasedByte);
             if (IsInPlay(dut)) FailForMapRoom(*this, dut);
         }
-    }
-
-    bool CarriesBadBlockMark(ConstBytes page) const {
-        const auto is_written = [&](u32 spare_word) {
-            return !IsErased(page.subspan(m_mainarea_sz_bytes + spare_word * m_dev_word_size, m_dev_word_size));
-        };
-        return is_written(0) && is_written(kSmallPageMarkWord);
     }
 
     void SetSpareAreaValues(Bytes page) const { WriteSectorCodes(*this, page, kCodes, Make3ByteECC); }

@@ -2,7 +2,6 @@
 #include "bbm/BlockMap.h"
 #include "bbm/registry.h"
 #include "schemes/reports.h"
-#include "schemes/skip/customer_map.h"
 #include "schemes/skip/mtd_spare.h"
 
 namespace nandgang {
@@ -26,6 +25,14 @@ constexpr char kSignature[] = "odd-i P10";
 constexpr u32 kHeaderEntries = 6;
 constexpr u32 kEntriesPerPage = 256;
 constexpr u32 kInUseSpareByte = 4;
+
+// Lets a DUT pass without a page of a top block that is bad on it. A blank page fails no one and stays shared, so
+// that it can still be skipped as free.
+void WithholdData(ServedPage& served, u32 dut) {
+    if (IsErased(served.data[dut])) return;
+    served.mode = BadBlockMgr::DATA_MODE_PER_SOCKET;
+    served.data[dut] = {};
+}
 
 class BBMgr_BMTSkip : public BadBlockMgr {
 public:

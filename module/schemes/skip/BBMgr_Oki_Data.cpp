@@ -2,7 +2,6 @@
 // takes in every good block and closes up the blank ones.
 #include "bbm/pages.h"
 #include "bbm/registry.h"
-#include "frame/LM_Phapi.h"
 #include "schemes/skip/Zone1024.h"
 
 namespace nandgang {
@@ -18,12 +17,6 @@ constexpr u32 kLargePageMarkOffset = 2048;
 // The device blocks around the ends of the zones, for which a read shows its progress on the debug channel.
 constexpr std::array kTracedBlocks{BlockRange::Inclusive(1011, 1029), BlockRange::Inclusive(2031, 2059),
                                    BlockRange::Inclusive(3061, 3079), BlockRange::Inclusive(4081, 4099)};
-
-u32 ReadDut() {
-    u16 socket = 0;
-    theLM_Phapi.ActiveReadSocketGet(&socket);
-    return DutOfSocket(socket);
-}
 
 class BBMgr_Oki_Data : public CompactZoneScheme {
 public:
@@ -54,23 +47,22 @@ public:
         BadBlockMgr::NewDevicesNotify();
     }
 
-    u32 NumBlocksReadGet() override { return std::min(m_img_blocks, m_dev_blocks - BadBlocks(ReadDut()).Count()); }
+    u32 NumBlocksReadGet() override { return std::min(m_img_blocks, m_dev_blocks - BadBlocks(DutBeingRead()).Count()); }
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        const u32 operation = CurrentOperation();
-        const bool reading = operation == HOST_OP_READ || operation == HOST_OP_VERIFY_AFTER_READ;
+        const bool reading = IsReadingImage();
         for (u32 dut : kDuts) phys[dut] = reading ? BlockToRead(dut, logical) : BlockNumTranslateProg(dut, logical);
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
         if (CurrentOperation() != HOST_OP_VERIFY_AFTER_READ) return BadBlockMgr::PageDataGet(blk, page, info);
-        const u32 block = BlockToRead(ReadDut(), blk);
+        const u32 block = BlockToRead(DutBeingRead(), blk);
         if (block >= m_dev_blocks || m_blank_block[block]) return ServedPage::Shared(BlankPage());
         return BadBlockMgr::PageDataGet(translateImageBlockNum(block), page, info);
     }
 
     Bytes PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) override {
-        const u32 block = BlockToRead(ReadDut(), blk);
+        const u32 block = BlockToRead(DutBeingRead(), blk);
         if (block >= m_dev_blocks) return {};
         if (page == 0) {
             // What a broken-off read left unjudged lies in a buffer that is gone.
@@ -108,20 +100,20 @@ private:
         const u32 zone = block / Zone1024::kBlocks;
         const BlockRange before = BlockRange::Between(Zone1024::Blocks(zone).first, block);
         const auto blank = static_cast<u32>(std::count(&m_blank_block[before.first], &m_blank_block[block], true));
-        return ImageBlocksOf(zone).first + before.count - blank - BadBlocks(ReadDut()).CountIn(before);
+        return ImageBlocksOf(zone).first + before.count - blank - BadBlocks(DutBeingRead()).CountIn(before);
     }
 
+    // A block beyond what its zone holds goes to the stray buffer too: it may be a blank spare.
     void BeginBlock(u32 block, const ImagePageInfo& info) {
         const u32 image_block = translateImageBlockNum(block);
-        if (!ImageBlocksOf(block / Zone1024::kBlocks).Contains(image_block)) {
-            RaiseError(ERR_CONFIG, "Improper Format - Device has over 1000 good blocks in a zone");
-        }
+        m_beyond_zone = !ImageBlocksOf(block / Zone1024::kBlocks).Contains(image_block);
         if (std::ranges::any_of(kTracedBlocks, [block](BlockRange traced) { return traced.Contains(block); })) {
             dbgprintf("Image Block: %u -> Device Block: %u\n", image_block, block);
         }
 
         const Bytes first_page = BufferedPage(image_block, 0, info);
-        const bool in_range = !first_page.empty() && !BufferedPage(image_block, m_pages_per_block - 1, info).empty();
+        const bool in_range =
+            !m_beyond_zone && !first_page.empty() && !BufferedPage(image_block, m_pages_per_block - 1, info).empty();
         m_last_data = {in_range ? first_page.data() : m_stray_block.data(), m_stray_block.size()};
         m_last_read_block = block;
         m_last_image_block = image_block;
@@ -132,10 +124,10 @@ private:
         const u32 block = std::exchange(m_last_read_block, kNoBlock);
         if (block == kNoBlock) return;
         m_blank_block[block] = m_last_image_block != 0 && IsErased(m_last_data);
-        if (!m_blank_block[block] && m_last_data.data() == m_stray_block.data()) {
-            RaiseError(ERR_ADDRESS, "Device block %u belongs in image block %u, outside the range being read", block,
-                       m_last_image_block);
-        }
+        if (m_blank_block[block] || m_last_data.data() != m_stray_block.data()) return;
+        if (m_beyond_zone) RaiseError(ERR_CONFIG, "Improper Format - Device has over 1000 good blocks in a zone");
+        RaiseError(ERR_ADDRESS, "Device block %u belongs in image block %u, outside the range being read", block,
+                   m_last_image_block);
     }
 
     bool m_add_bad_blocks = false;
@@ -146,6 +138,7 @@ private:
 
     u32 m_last_read_block = kNoBlock;  // until it has been judged
     u32 m_last_image_block = 0;
+    bool m_beyond_zone = false;  // the block's image number lies beyond its zone
     Bytes m_last_data;
 };
 

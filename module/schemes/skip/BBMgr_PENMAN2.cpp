@@ -1,10 +1,10 @@
 // Skipping for an image as large as the device, with the map of all blocks in the first pages of block 0. Up to 20
-// blocks may be pushed off a device's end. Its map marks them as absent, and it passes without what they hold.
+// blocks may be pushed off a device's end, where its map marks them as absent; a device passes without them only
+// when they are blank or not programmed.
 #include "bbm/BlockMap.h"
 #include "bbm/registry.h"
 #include "schemes/reports.h"
 #include "schemes/skip/BlockZeroTableScheme.h"
-#include "schemes/skip/customer_map.h"
 
 namespace nandgang {
 namespace {
@@ -32,36 +32,25 @@ public:
         return 0;
     }
 
-    ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
-        ServedPage served = BlockZeroTableScheme::PageDataGet(blk, page, info);
-        for (u32 dut : kDuts) {
-            if (m_block_map.Get(dut, blk) == kNoBlock && WithholdData(served, dut)) ReportDroppedData(dut, blk);
-        }
-        return served;
-    }
-
 private:
     u32 EntriesPerPage() const { return m_page_size / kEntryBytes; }
     PageRange TablePages() override { return {0, DivideRoundingUp(NumBlocksProgGet(), EntriesPerPage())}; }
 
     void PrepareDevice(u32 dut) override {
-        m_drop_reported[dut] = false;
         if (BadBlocks(dut).Contains(0)) FailForBadMapBlocks(*this, dut);
-    }
-
-    void ReportDroppedData(u32 dut, u32 blk) {
-        if (!IsInPlay(dut) || m_drop_reported[dut]) return;
-        m_drop_reported[dut] = true;
-        Post("Image data from block %u on is left out on Skt%u", blk, SocketOfDut(dut));
     }
 
     void MapTableGenerate(u32 dut) {
         const BlockRange blocks{0, NumBlocksProgGet()};
         const u32 first_dropped = blocks.count - m_block_map.MapSkipping(dut, blocks, blocks);
-        for (u32 logical = first_dropped + kMostDroppedBlocks; logical < blocks.count; ++logical) {
-            FailForUnmappedBlock(*this, dut, logical);
+        for (u32 logical = first_dropped; logical < blocks.count; ++logical) {
+            const bool too_many = logical >= first_dropped + kMostDroppedBlocks;
+            if (too_many || (IsInPlay(dut) && LosesData(logical))) FailForUnmappedBlock(*this, dut, logical);
         }
     }
+
+    // A dropped block costs nothing when the job does not program it, or when it is blank.
+    bool LosesData(u32 logical) const { return IsSelected(logical) && !ImageBlockIsBlank(logical); }
 
     // Each logical block's place in 16 bits, little-endian; 0xFFFF for one that has none.
     void WriteTablePage(u32 dut, u32 page, Bytes bytes) override {
@@ -71,8 +60,6 @@ private:
         dbgprintf("position: %u, m_Page_buff[%u] = %x%x%x%x%x\n", end, dut, bytes[0], bytes[1], bytes[2], bytes[3],
                   bytes[4]);
     }
-
-    PerDut<bool> m_drop_reported{};
 };
 
 }  // namespace

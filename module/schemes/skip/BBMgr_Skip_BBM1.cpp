@@ -46,8 +46,16 @@ private:
         return AreaAmong(areas, block);
     }
 
-    void TranslateSpare(u32 logical, PhysBlocks& phys) override { phys.fill(logical); }
-    void ReportOverflow(u32 /*dut*/, u32 /*logical*/) override { RaiseError(ERR_ADDRESS, "too many bad block"); }
+    // A spare is erased where it lies, since its area's bad blocks push image blocks into it; a read leaves it out.
+    void TranslateSpare(u32 logical, PhysBlocks& phys) override {
+        if (IsReadingImage()) return AreaScheme::TranslateSpare(logical, phys);
+        phys.fill(logical);
+    }
+    // Only a block of data is lost: a blank one, as the last area's are at the device's end, and any that a read
+    // comes to stay without a place.
+    void ReportOverflow(u32 /*dut*/, u32 logical) override {
+        if (IsWritingImage() && !ImageBlockIsBlank(logical)) RaiseError(ERR_ADDRESS, "too many bad block");
+    }
 
     void SetSetcotFlag() const {
         DeselectSpares(Selection::Program);

@@ -38,8 +38,10 @@ void ModeTableScheme::WriteTable(u32 dut) {
     }
     table.U16(0);
 
-    if (!CheckListRoom(*this, dut, (m_page_sz_bytes - table.Offset()) / kEntryBytes)) return;
+    const ListPlace list{table.Offset(), kEntryBytes};
+    if (!CheckListRoom(*this, dut, (m_page_sz_bytes - list.offset) / kEntryBytes)) return;
     for (const BB_LIST_ENTRY& bad : bad_blocks) table.U16(EntryFor(bad.block));
+    CheckListClearOfMark(*this, dut, m_table_image.Page(dut), list, {0, m_pages_per_block});
 }
 
 u32 ModeTableScheme::EntryFor(u32 bad_block) const {

@@ -56,10 +56,32 @@ void VoicemateScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
 
 ServedPage VoicemateScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
     if (page == 0 && (blk == 0 || blk == VoicematePlan::kFirstRegionBlock)) return m_management_page.Serve();
-    for (const AddressTable& table : std::span(m_tables).first(m_table_count)) {
-        if (blk == table.addresses_block || blk == table.codes_block) return ServeTablePage(table, blk, page);
-    }
+    if (const AddressTable* table = TableOf(blk)) return ServeTablePage(*table, blk, page);
     return BadBlockMgr::PageDataGet(blk, page, info);
+}
+
+// What the device's tables say of its own blocks is turned back into what the image says, once the page is in: at
+// the next request, or at the end of the range. So a verify after the read, and a copy, patch them as for the image.
+// A page of a range that was broken off lies in a buffer that is gone.
+Bytes VoicemateScheme::PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) {
+    if (m_read_page.range != info.image_p) m_read_page = {};
+    RestoreReadPage();
+    const Bytes bytes = BadBlockMgr::PageDataGetRead(blk, page, info);
+    if (AddressTable* table = TableOf(blk); table != nullptr && !bytes.empty()) {
+        m_read_page = {table, blk, page, bytes, info.image_p};
+    }
+    return bytes;
+}
+
+VoicemateScheme::AddressTable* VoicemateScheme::TableOf(u32 blk) {
+    for (AddressTable& table : std::span(m_tables).first(m_table_count)) {
+        if (blk == table.addresses_block || blk == table.codes_block) return &table;
+    }
+    return nullptr;
+}
+
+ConstBytes VoicemateScheme::PageOf(ConstBytes block, u32 page) const {
+    return PageReader(*this, block).Span(page * m_page_sz_bytes, m_page_sz_bytes);
 }
 
 void VoicemateScheme::StageTables() {
@@ -101,13 +123,10 @@ void VoicemateScheme::CheckAddresses(const AddressTable& table) const {
 
 // An address that stays as it is keeps the code that the image has for it.
 ServedPage VoicemateScheme::ServeTablePage(const AddressTable& table, u32 blk, u32 page) {
-    const auto page_of = [&](ConstBytes block) {
-        return PageReader(*this, block).Span(page * m_page_sz_bytes, m_page_sz_bytes);
-    };
-    const ConstBytes addresses = page_of(table.addresses);
+    const ConstBytes addresses = PageOf(table.addresses, page);
     const bool serves_codes = blk == table.codes_block;
 
-    return m_table_page.ServeOverlaid(serves_codes ? page_of(table.codes) : addresses, [&](u32 dut, Bytes copy) {
+    return m_table_page.ServeOverlaid(serves_codes ? PageOf(table.codes, page) : addresses, [&](u32 dut, Bytes copy) {
         PageWriter writer(*this, copy, ByteOrder::Big);
         for (u32 offset = 0; offset < addresses.size(); offset += kAddressBytes) {
             const u32 address = LoadBe32(addresses, offset);
@@ -130,7 +149,58 @@ u32 VoicemateScheme::MovedAddress(const AddressTable& table, u32 dut, u32 addres
     return AddressOf(block) + address % AddressOf(1);
 }
 
+// The page takes the place of the staged one, as the image that the host now has holds it.
+void VoicemateScheme::RestoreReadPage() {
+    const ReadPage read = std::exchange(m_read_page, {});
+    if (read.table == nullptr) return;
+    AddressTable& table = *read.table;
+    const u32 dut = DutBeingRead();
+    const bool is_codes = read.block == table.codes_block;
+
+    // The addresses block comes first, so its page is the image's already.
+    const ConstBytes addresses = PageOf(table.addresses, read.page);
+    PageWriter writer(*this, read.bytes, ByteOrder::Big);
+    for (u32 offset = 0; offset < read.bytes.size(); offset += kAddressBytes) {
+        if (!is_codes) {
+            writer.At(offset).U32(UnmovedAddress(table, dut, LoadBe32(read.bytes, offset)));
+            continue;
+        }
+        const u32 address = LoadBe32(addresses, offset);
+        if (MovedAddress(table, dut, address) != address) writer.At(offset).Copy(CodeOfAddress(address));
+    }
+    PageWriter staged(*this, is_codes ? table.codes : table.addresses);
+    staged.At(read.page * m_page_sz_bytes).Copy(read.bytes);
+}
+
+// The address in the image that MovedAddress turns into this one; the address itself where there is none.
+u32 VoicemateScheme::UnmovedAddress(const AddressTable& table, u32 dut, u32 address) {
+    if (address == kNoAddress || BlockAt(address) >= m_dev_blocks) return address;
+    const u32 block = table.region ? table.addresses_block + kRegionDataBlock : LogicalBlockAt(dut, BlockAt(address));
+    if (block == kNoBlock) return address;
+    const u32 unmoved = AddressOf(block) + address % AddressOf(1);
+    return MovedAddress(table, dut, unmoved) == address ? unmoved : address;
+}
+
+// A block that stays in place holds itself; another holds the first logical block that is moved onto it.
+u32 VoicemateScheme::LogicalBlockAt(u32 dut, u32 block) {
+    if (m_logical_blocks.empty() || m_logical_dut != dut) {
+        m_logical_blocks = HostArray<u32>(Host(), m_dev_blocks, kNoBlock);
+        m_logical_dut = dut;
+        const VoicemateZones zones = Zones(dut);
+        for (u32 logical = 0; logical < m_dev_blocks; ++logical) {
+            if (zones.PlaceOf(logical).block == logical) m_logical_blocks[logical] = logical;
+        }
+        for (u32 logical = 0; logical < m_dev_blocks; ++logical) {
+            const u32 place = zones.PlaceOf(logical).block;
+            if (place < m_dev_blocks && m_logical_blocks[place] == kNoBlock) m_logical_blocks[place] = logical;
+        }
+    }
+    return m_logical_blocks[block];
+}
+
 void VoicemateScheme::PrepareDevice(u32 dut) {
+    m_logical_blocks = {};
+    m_read_page = {};
     if (!CheckListRoom(*this, dut, (m_page_sz_bytes - kBadBlocksOffset) / kAddressBytes)) return;
     if (!Zones(dut).RegionsFit()) {
         return FailDut(dut, "Bad blocks push a region out of its zone on Skt%u", SocketOfDut(dut));
@@ -142,6 +212,7 @@ void VoicemateScheme::PrepareDevice(u32 dut) {
     WriteGroupSlots(dut, page);
     Store_ECC_Into_Managment_Block(page, kPieceBytes);
     for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) page.U32(AddressOf(bad.block));
+    CheckListClearOfMark(*this, dut, m_management_page.Page(dut), {kBadBlocksOffset, kAddressBytes}, {0, 1});
 }
 
 void VoicemateScheme::WriteZoneSlots(u32 dut, PageWriter& page) const {

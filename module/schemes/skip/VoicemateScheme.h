@@ -16,9 +16,11 @@ public:
     using BBMgr_Skip::BBMgr_Skip;
 
     void Initialize() override;
+    void NewImageDataNotify() override { RestoreReadPage(); }
     u32 NumBlocksProgGet() override { return m_dev_blocks; }
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override;
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override;
+    Bytes PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) override;
 
 protected:
     virtual VoicematePlan ReadPlan() const = 0;
@@ -36,6 +38,15 @@ private:
         HostArray<u8> codes;
     };
 
+    // A page of a table that a read has brought, where the tables are to be as the image has them.
+    struct ReadPage {
+        AddressTable* table = nullptr;
+        u32 block = 0;
+        u32 page = 0;
+        Bytes bytes;
+        const u8* range = nullptr;  // the host's buffer of the range that holds it
+    };
+
     void PrepareDevice(u32 dut) override;
 
     VoicemateZones Zones(u32 dut) const { return {m_plan, m_dev_blocks, BadBlocks(dut)}; }
@@ -45,8 +56,14 @@ private:
     void StageTables();
     void StageTable(u32 addresses_block, u32 codes_block, std::optional<u32> region);
     void CheckAddresses(const AddressTable& table) const;
+    AddressTable* TableOf(u32 blk);
+    ConstBytes PageOf(ConstBytes block, u32 page) const;
     ServedPage ServeTablePage(const AddressTable& table, u32 blk, u32 page);
     u32 MovedAddress(const AddressTable& table, u32 dut, u32 address) const;
+
+    void RestoreReadPage();
+    u32 UnmovedAddress(const AddressTable& table, u32 dut, u32 address);
+    u32 LogicalBlockAt(u32 dut, u32 block);
 
     void WriteZoneSlots(u32 dut, PageWriter& page) const;
     void WriteGroupSlots(u32 dut, PageWriter& page) const;
@@ -58,6 +75,11 @@ private:
     // Up to two tables of regions, and three in each group.
     std::array<AddressTable, 2 + 3 * kMostGroups> m_tables;
     u32 m_table_count = 0;
+
+    ReadPage m_read_page;
+    // For each block of the DUT being read, the logical block that it holds; built at the first need.
+    HostArray<u32> m_logical_blocks;
+    u32 m_logical_dut = 0;
 };
 
 }  // namespace nandgang

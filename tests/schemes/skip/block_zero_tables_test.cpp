@@ -84,6 +84,23 @@ TEST(ListPages, FailADeviceWhoseListDoesNotFit) {
     }
 }
 
+TEST(ListPages, FailAtPowerUpADeviceWhoseListWouldReachTheMark) {
+    // The mark is spare byte 5 of a page of 512 + 16 bytes; the Mode tables fill every page of their block.
+    const std::pair<u32, u32> rooms[] = {{4, 249}, {5, 249}, {53, 249}, {72, 248}, {51, 65}, {65, 65}};
+    for (const auto& [id, room] : rooms) {
+        SchemeRig rig(id, {{"BB: max allowed", 300}, {"Voicemate2 - language cnt", 4}}, kSmallPage8);
+        rig.Select({{0, 3}, {3796, 3796}}).Socket(4, BlockRun(1000, room)).Socket(3, BlockRun(1000, room + 1));
+        rig.Socket(2).Run();
+        EXPECT_EQ(rig.ErrorCode(), 0U) << id << ": " << rig.ErrorText();
+        EXPECT_EQ(rig.Verdict(3), "fail (read, block 0, page 0)") << id;
+        const std::string message =
+            "cannot list " + std::to_string(room + 1) + " bad blocks on Skt3, only " + std::to_string(room);
+        EXPECT_TRUE(rig.Logged(message)) << id;
+        EXPECT_TRUE(rig.Passed(4)) << id;
+        EXPECT_TRUE(rig.Passed(2)) << id;
+    }
+}
+
 TEST(ListPages, RefuseBlocksThatLackTheirPage) {
     const std::pair<u32, u32> pages[] = {{22, 16}, {39, 8}, {41, 4}, {46, 8}, {48, 16}, {90, 32}};
     for (const auto& [id, pages_per_block] : pages) {
@@ -123,16 +140,26 @@ TEST(PenmanMap, DropsBlocksForEachDeviceAlone) {
     EXPECT_THAT(rig.Read(3, 0, 1, 82, 8), SamePage(Le16({297, 298, 299, 0xFFFF})));
     EXPECT_THAT(rig.Page(4, 0, 2), SamePage(rig.ImagePage(0, 2)));
     EXPECT_EQ(rig.BlockAt(4, 299), 298);
-    EXPECT_FALSE(rig.Logged("left out"));
+    ASSERT_TRUE(rig.ReadBack(4, 300, true));
+    EXPECT_EQ(rig.ReadBackBlock(298), 298);
+    EXPECT_EQ(rig.ReadBackBlock(299), kErased);
 
-    ASSERT_TRUE(rig.Socket(4, {50, 60}).Socket(3).Run());
-    EXPECT_THAT(rig.Read(4, 0, 1, 82, 4), SamePage(Le16({299, 0xFFFF})));
-    EXPECT_THAT(rig.PlacesOf(4, 298), IsEmpty());
-    EXPECT_TRUE(rig.Logged("Image data from block 298 on is left out on Skt4"));
+    // A dropped block that holds data fails its device before the chip is touched; a blank one does not.
+    EXPECT_FALSE(rig.Socket(4, {50, 60}).Socket(3).Run());
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
+    EXPECT_EQ(rig.Verdict(4), "fail (read, block 0, page 0)");
+    EXPECT_TRUE(rig.Logged("translated error blk = 298, skt = 0 "));
+    EXPECT_FALSE(rig.Logged("blk = 299"));
+    EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
     EXPECT_EQ(rig.BlockAt(3, 298), 298);
 
     ASSERT_TRUE(rig.Socket(4).Socket(3).Run());
     EXPECT_EQ(rig.BlockAt(4, 298), 298);
+
+    // Data that the job does not program is not lost.
+    ASSERT_TRUE(rig.Select({{49, 50}, {299, 299}}).Socket(4, {50, 60}).Socket(3).Run());
+    EXPECT_EQ(rig.Read(4, 0, 1, 82, 4), Le16({299, 0xFFFF}));
+    EXPECT_THAT(rig.PlacesOf(4, 298), IsEmpty());
 }
 
 TEST(PenmanMap, AllowsTwentyDroppedBlocks) {

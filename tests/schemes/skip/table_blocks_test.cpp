@@ -256,6 +256,56 @@ TEST(Voicemate, AddressesMoveWithTheirBlocks) {
     }
 }
 
+TEST(Voicemate, ReadGivesBackTheImagesTablesForACopyToEqualItsMaster) {
+    const Geometry geometry{2048, 4, 512, 16, 8, 40};
+    const auto addresses = [](std::initializer_list<u32> blocks) {
+        ByteVector bytes;
+        for (u32 block : blocks) bytes = Join({bytes, Be32({block * 4 * 512 + 16})});
+        return bytes;
+    };
+    const auto codes = [&](std::initializer_list<u32> blocks) {
+        ByteVector bytes;
+        for (u32 block : blocks) bytes = Join({bytes, CodeOf(addresses({block}))});
+        return bytes;
+    };
+    // A language group's table, and that of the first quad region, which points into the region's third block.
+    const std::pair<u32, ByteVector> tables[] = {{456, addresses({470, 480, 500})},
+                                                 {458, codes({470, 480, 500})},
+                                                 {80, addresses({82, 82})},
+                                                 {81, codes({82, 82})}};
+    const std::vector<sim::BlockRange> selection{{0, 0}, {65, 65}, {80, 81}, {456, 459}};
+    const std::vector<u32> bad_blocks{1, 66, 465};
+
+    SchemeRig rig(65, {{"Voicemate2 - language cnt", 4}}, geometry);
+    for (const auto& [block, table] : tables) rig.Patch(block, 1, 0, table);
+    ASSERT_TRUE(rig.Select(selection).Socket(4, bad_blocks).Run());
+    EXPECT_EQ(rig.Read(4, 456, 1, 0, 12), addresses({471, 481, 501}));
+    EXPECT_EQ(rig.Read(4, 81, 1, 0, 8), addresses({83, 83}));
+    std::vector<std::tuple<u32, u32, ByteVector>> master;
+    for (u32 block : rig.WrittenBlocks(4)) {
+        for (u32 page = 0; page < geometry.pages_per_block; ++page)
+            master.emplace_back(block, page, rig.Page(4, block, page));
+    }
+
+    // A read with no image of its own, as the verify after it must compare with what it has read. A range ends
+    // between the group's table and its codes.
+    ASSERT_TRUE(rig.Image({}).SelectAll().RangeBlocks(229).ReadBack(4, geometry.blocks, true));
+    for (const auto& [block, table] : tables) {
+        const ByteVector page = rig.ReadBackPage(block, 1);
+        EXPECT_EQ(ByteVector(page.begin(), page.begin() + table.size()), table) << block;
+    }
+    ByteVector copy;
+    for (u32 block = 0; block < geometry.blocks; ++block) {
+        for (u32 page = 0; page < geometry.pages_per_block; ++page) {
+            const ByteVector bytes = rig.ReadBackPage(block, page);
+            copy.insert(copy.end(), bytes.begin(), bytes.end());
+        }
+    }
+
+    ASSERT_TRUE(rig.Image(copy).Select(selection).Socket(4, bad_blocks).Run());
+    for (const auto& [block, page, bytes] : master) EXPECT_EQ(rig.Page(4, block, page), bytes) << block << ", " << page;
+}
+
 TEST(Voicemate, ABlockWithoutAPlaceMustBeBlank) {
     struct Case {
         u32 block;

@@ -105,7 +105,7 @@ TEST(AreaSkip, PlacesTheEdgesOfEachAreaAndLeavesOutItsSpares) {
 
 TEST(AreaSkip, ReadsTheImageBackAndLeavesTheSparesUnread) {
     for (const Placement& test : kPlacements) {
-        if (!std::set<u32>{42, 35, 31, 37, 110, 19, 118}.contains(test.id)) continue;
+        if (!std::set<u32>{42, 35, 31, 37, 110, 19, 118, 32}.contains(test.id)) continue;
         SCOPED_TRACE(test.id);
         SchemeRig rig(test.id, test.settings, test.geometry);
         ASSERT_TRUE(rig.Pattern(test.geometry.blocks).Select(Singly(test.image_blocks)).Socket(2, test.bad).Run());
@@ -115,6 +115,16 @@ TEST(AreaSkip, ReadsTheImageBackAndLeavesTheSparesUnread) {
             EXPECT_EQ(rig.ReadBackBlock(block), test.flawed[index] == kNowhere ? kErased : int(block));
         }
     }
+}
+
+TEST(AreaSkip, LastAreaWithoutSparesLetsBlankBlocksDropOffTheDevice) {
+    SchemeRig rig(32, {}, Tiny(8192));
+    ASSERT_TRUE(rig.Pattern(8186).SelectAll().Socket(2, {8185}).Run());
+    EXPECT_EQ(rig.BlockAt(2, 8186), 8185);
+    ASSERT_TRUE(rig.ReadBack(2, 8192, true));
+    EXPECT_EQ(rig.ReadBackBlock(8185), 8185);
+    EXPECT_EQ(rig.ReadBackBlock(8191), kErased);
+    EXPECT_TRUE(rig.Select({{8191, 8191}}).Pattern(8192).EndsInError(40, "too many bad block"));
 }
 
 TEST(AreaSkip, FailsOnlyTheDeviceThatIsOverALimit) {
@@ -303,6 +313,14 @@ TEST(ClosingUpZones, ReadEachZoneWithoutItsBlankBlocks) {
                                                 {1001, 1001}, {1040, 1040}, {1041, kErased}};
         for (const auto& [block, content] : expected) EXPECT_EQ(rig.ReadBackBlock(block), content) << block;
     }
+}
+
+TEST(ClosingUpZones, ReadZonesThatTheImageFills) {
+    SchemeRig rig(106, {}, Tiny(2048));
+    ASSERT_TRUE(rig.Pattern(2001).Select({{0, 2000}}).Socket(4, {7}).Run());
+    ASSERT_TRUE(rig.ReadBack(4, 2048, true));
+    const std::pair<u32, int> expected[] = {{7, 7}, {1000, 1000}, {1001, 1001}, {2000, 2000}, {2001, kErased}};
+    for (const auto& [block, content] : expected) EXPECT_EQ(rig.ReadBackBlock(block), content) << block;
 }
 
 TEST(ClosingUpZones, NeverDropDataThatHasNoPlace) {
