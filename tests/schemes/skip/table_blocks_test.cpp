@@ -303,7 +303,8 @@ TEST(Voicemate, ReadGivesBackTheImagesTablesForACopyToEqualItsMaster) {
     }
 
     ASSERT_TRUE(rig.Image(copy).Select(selection).Socket(4, bad_blocks).Run());
-    for (const auto& [block, page, bytes] : master) EXPECT_THAT(rig.Page(4, block, page), SamePage(bytes)) << block << ", " << page;
+    for (const auto& [block, page, bytes] : master)
+        EXPECT_THAT(rig.Page(4, block, page), SamePage(bytes)) << block << ", " << page;
 }
 
 TEST(Voicemate, ABlockWithoutAPlaceMustBeBlank) {
