@@ -224,11 +224,14 @@ private:
     void SwitchSuppliesOff();
 
     // The bad-block scan (StdNandScan.cpp).
-    int BadBlockMemUpdate(Bytes BadBlockInfo_p);
+    // Why the marks are read: the power-up scan also zero-fills the bad blocks that the devices bring along, if
+    // the job asks for it; the power-down check only compares.
+    enum class ScanFor { PowerUp, PowerDownCheck };
+    int BadBlockMemUpdate(Bytes BadBlockInfo_p, ScanFor purpose = ScanFor::PowerUp);
     enum class StyleResult { Done, Failed, FallBack };
     StyleResult ScanByStyle(Bytes table);
     Flow SafetyIdCheck(u32 blk);
-    Flow ScanMarks(Bytes table);
+    Flow ScanMarks(Bytes table, ScanFor purpose);
     Flow ReadBlockMarks(u32 blk, const PhysBlocks& die_blk, u8& bad_duts);
     Flow OpenMarkPage(const PhysBlocks& die_blk, u32 page);
     u8 CompareMark(u32 blk, u32 page);

@@ -195,7 +195,7 @@ void StdNand::CheckBadBlocksUnchanged() {
     SwitchToDie(0, nullptr);
     static_cast<void>(ResetDevice());
     if (!m_bCheckBBMarkInDataFile || Host().SysEvtChk() != 0) return;
-    if (BadBlockMemUpdate(m_SecondaryBadBlockInfo_p) != 0) return;
+    if (BadBlockMemUpdate(m_SecondaryBadBlockInfo_p, ScanFor::PowerDownCheck) != 0) return;
 
     // The marks are due after a program or a verify, unless a read has made the device's contents the image.
     const bool marks_unwritten =

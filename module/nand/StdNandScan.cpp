@@ -34,7 +34,7 @@ struct StdNand::PageCheckBuffers {
 };
 
 // 0 when the table is complete.
-int StdNand::BadBlockMemUpdate(Bytes BadBlockInfo_p) {
+int StdNand::BadBlockMemUpdate(Bytes BadBlockInfo_p, ScanFor purpose) {
     const ScanScope scan(*this);
     m_bSawBadMark = false;
     hw::CountingDelay(kScanStartDelay);
@@ -44,7 +44,7 @@ int StdNand::BadBlockMemUpdate(Bytes BadBlockInfo_p) {
     const bool has_style = m_BBDetection != 0 && m_BBMarkStyle != BBMARK_DEFAULT;
     const StyleResult style = has_style ? ScanByStyle(BadBlockInfo_p) : StyleResult::FallBack;
     if (style == StyleResult::Failed) return 1;
-    if (style == StyleResult::FallBack && ScanMarks(BadBlockInfo_p) == Flow::Stop) return 1;
+    if (style == StyleResult::FallBack && ScanMarks(BadBlockInfo_p, purpose) == Flow::Stop) return 1;
     return ResetDevice() == Flow::Stop ? 1 : 0;
 }
 
@@ -85,12 +85,14 @@ StdNand::Flow StdNand::SafetyIdCheck(u32 blk) {
     return ReportFailure(ID_CHECK, mismatch.duts, 0, mismatch.expected);
 }
 
-StdNand::Flow StdNand::ScanMarks(Bytes table) {
+StdNand::Flow StdNand::ScanMarks(Bytes table, ScanFor purpose) {
+    // By power-down a marked block may be one that the job marked, whose later pages hold the scheme's data.
+    const bool zero_fill = m_bFill00InitialBB && purpose == ScanFor::PowerUp;
     SetChipEnable(PIN_LEVEL_LOW);
     const ALG_RESULT_E result = ForEachDeviceBlock([&](u32 blk, const PhysBlocks& die_blk) {
         u8 bad_duts = 0;
         if (SafetyIdCheck(blk) == Flow::Stop || ReadBlockMarks(blk, die_blk, bad_duts) == Flow::Stop) return ALG_FAIL;
-        if (m_bFill00InitialBB && bad_duts != 0) ZeroMarkPages(blk, die_blk, bad_duts);
+        if (zero_fill && bad_duts != 0) ZeroMarkPages(blk, die_blk, bad_duts);
         table[blk] = bad_duts;
         return ALG_PASS;
     });

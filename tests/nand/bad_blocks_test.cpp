@@ -358,6 +358,18 @@ TEST(NewBadBlocks, AreMarkedNoFurtherThanTheirLastPage) {
     EXPECT_TRUE(rig.Holds(1, 3, 2));
 }
 
+// The zero fill is for the bad blocks that a device brings along. The power-down check scans again, and must leave
+// a block alone that the job has marked: its later pages already hold what the scheme wrote there.
+TEST(NewBadBlocks, AreNotZeroFilledByThePowerDownCheck) {
+    NandRig rig;
+    rig.Set("Fill00 to Initial BB", 1).Use<MarkingScheme<MARK_BAD_WRITE>>();
+    ASSERT_TRUE(rig.Run());
+    Buffer mark = rig.Filled(0xFF);
+    mark[1024] = 0x0F;
+    for (u32 page = 0; page < 3; ++page) EXPECT_THAT(rig.Page(1, 2, page), SamePage(mark));
+    EXPECT_EQ(rig.Chip(1).ProgramCount(2), 3U);
+}
+
 TEST(NewBadBlocks, MayBeRecordedWithoutAMark) {
     NandRig rig;
     ASSERT_TRUE(rig.Use<MarkingScheme<MARK_BAD_RECORD_ONLY>>().Run());
