@@ -19,13 +19,21 @@ ExitStatus RunCommandLine(int argc, const char* const* argv, std::ostream& out, 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        // Help ends the parse the same way, but with success.
+        if (error.get_exit_code() == 0) return app.exit(error, out, err) == 0 ? kExitPassed : kExitError;
         // What comes first and is no subcommand is taken for an extra argument.
         const std::vector<std::string> extras = app.remaining();
-        if (app.get_subcommands().empty() && !extras.empty() && !extras.front().starts_with('-')) {
-            err << "nandgang: unknown subcommand '" << extras.front() << "': use run or schemes\n"
-                << "Run with --help for more information.\n";
+        const auto complain = [&err](const std::string& complaint) {
+            err << complaint << "\nRun with --help for more information.\n";
             return kExitError;
+        };
+        if (app.get_subcommands().empty() && !extras.empty()) {
+            if (extras.front().starts_with('-')) return complain("nandgang: unknown option '" + extras.front() + "'");
+            return complain("nandgang: unknown subcommand '" + extras.front() + "': use run or schemes");
         }
+        if (app.get_subcommands().empty()) return complain("nandgang: say what to do: run JOB.toml, or schemes");
+        if (run->parsed() && job_file.empty())
+            return complain("nandgang run: name the job file: nandgang run JOB.toml");
         return app.exit(error, out, err) == 0 ? kExitPassed : kExitError;
     }
     return run->parsed() ? RunJobFile(job_file, debug, out, err) : ListSchemes(out);

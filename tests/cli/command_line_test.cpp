@@ -36,8 +36,9 @@ TEST(CommandLine, NamesAnUnknownSubcommand) {
 
 TEST(CommandLine, ComplainsOfWhatIsMissingOrTooMuch) {
     const std::pair<std::vector<const char*>, std::string> cases[] = {
-        {{}, "A subcommand is required"},
-        {{"run"}, "job is required"},
+        {{}, "nandgang: say what to do: run JOB.toml, or schemes"},
+        {{"--version"}, "nandgang: unknown option '--version'"},
+        {{"run"}, "nandgang run: name the job file: nandgang run JOB.toml"},
         {{"run", "--bogus", "job.toml"}, "not expected: --bogus"},
         {{"schemes", "x"}, "not expected: x"},
         {{"run", "/nowhere/job.toml"}, "/nowhere/job.toml: "},
