@@ -65,7 +65,8 @@ struct AddressParities {
 };
 
 // Adds up a block a word at a time, from its first word on, and folds the sums to single parities only when
-// asked. A word is as wide as the processor's registers, 32 or 64 bits, where the block has whole words of 64.
+// asked. A word has 64 bits where the processor's registers have and the block holds two such words or more,
+// else 32.
 template <std::size_t kSize>
 class ParitySums {
 public:
@@ -74,7 +75,8 @@ public:
     // The block is read in ascending order, as the memory likes it, in groups of up to 16 words. A group is summed
     // as a balanced tree, so that no sum waits long on the one before. Above the group, the running XOR of all the
     // words before a group is taken at the start of each group: the words with index bit k set lie in runs
-    // between multiples of 2^k, and the XOR of a run is that of the two running XORs at its ends.
+    // between multiples of 2^k, and the XOR of a run is that of the two running XORs at its ends. Inlined into
+    // the code, the sums stay in registers up to the fold.
     [[gnu::always_inline]] explicit constexpr ParitySums(EccBlock<kSize> data) {
         // The first has constant subscripts, and stays in registers.
         std::array<Word, kGroupBits> inside_groups{};
@@ -104,7 +106,7 @@ public:
     // Addresses wider than the block needs give the parities of the block padded with zeros. Only the data bits
     // that `lanes` selects in each little-endian 32-bit word count.
     constexpr AddressParities Fold(u32 address_bits = kAddressBits, u32 lanes = ~u32{0}) const {
-        const Word word_lanes = Word{lanes} * (~Word{0} / ~u32{0});
+        const Word word_lanes = Word{lanes} * (~Word{0} / ~u32{0});  // in each half of a wide word
         const Word halved = HalvedParities(m_all_words & word_lanes);
         u32 set = 0;
 #pragma GCC unroll 8
@@ -126,7 +128,6 @@ public:
     }
 
 private:
-    // Wide words pay where there are two of them at least.
     static constexpr bool kWideWords = sizeof(std::uintptr_t) >= sizeof(u64) && kSize % sizeof(u64) == 0 && kSize >= 16;
     using Word = std::conditional_t<kWideWords, u64, u32>;
     static constexpr std::size_t kWordBytes = sizeof(Word);
@@ -152,8 +153,10 @@ private:
     // step folds the upper half of every part onto its lower half, and keeps the upper half for its own parity.
     static constexpr Word HalvedParities(Word word) {
 #pragma GCC unroll 8
-        for (u32 half = 4 * sizeof(Word); half > 0; half /= 2)
-            word ^= word >> half & ~Word{0} / ((Word{1} << half) + 1);
+        for (u32 half = 4 * sizeof(Word); half > 0; half /= 2) {
+            const Word lower_halves = ~Word{0} / ((Word{1} << half) + 1);
+            word ^= word >> half & lower_halves;
+        }
         return word;
     }
 
