@@ -1,7 +1,11 @@
-// Runs one Hamming code over sector data, for callgrind to count the instructions inside Encode.
+// Runs the Hamming codes over random data: once for callgrind to count the instructions inside Encode, or timed.
 //
-//     bench_hamming         lists the codes
-//     bench_hamming CODE    runs that one, and prints the number of data bytes
+//     bench_hamming           lists the codes, a line each: the name and the bytes of a block
+//     bench_hamming CODE      runs that one over 3 MiB, and prints the number of data bytes and of blocks
+//     bench_hamming --time    prints the nanoseconds that each code takes a byte, with the data in the cache
+//                             (8 KiB, coded again and again) and out of it (128 MiB, coded from start to end)
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string_view>
@@ -20,46 +24,95 @@
 namespace nandgang::bench {
 namespace {
 
-constexpr std::size_t kDataBytes = std::size_t{2048} * 528;  // whole blocks for every code
+constexpr std::size_t kCountedBytes = std::size_t{2048} * 528 * 3;  // whole blocks for every code
+constexpr std::size_t kInCacheBytes = std::size_t{8} << 10;
+constexpr std::size_t kOutOfCacheBytes = std::size_t{128} << 20;  // four times the last level of cache here
 
 volatile u8 g_sink;
 
+// Codes the blocks of `data` that fit whole.
 template <std::size_t kBlockBytes, auto kCode, auto... kArguments>
 [[gnu::noinline]] void Encode(ConstBytes data) {
-    for (; !data.empty(); data = data.subspan(kBlockBytes)) g_sink = kCode(data.first<kBlockBytes>(), kArguments...)[0];
+    for (data = data.first(data.size() - data.size() % kBlockBytes); !data.empty(); data = data.subspan(kBlockBytes)) {
+        g_sink = kCode(data.first<kBlockBytes>(), kArguments...)[0];
+    }
 }
 
 struct Code {
     const char* name;
+    std::size_t block_bytes;
     void (*encode)(ConstBytes data);
 };
 
+template <std::size_t kBlockBytes, auto kCode, auto... kArguments>
+constexpr Code CodeOf(const char* name) {
+    return {name, kBlockBytes, Encode<kBlockBytes, kCode, kArguments...>};
+}
+
 constexpr std::array kCodes{
-    Code{"EccGen3", Encode<512, EccGen3, true>},
-    Code{"make_ecc_512", Encode<512, make_ecc_512>},
-    Code{"make_ecc_512byte", Encode<512, make_ecc_512byte>},
-    Code{"Hamming6B512W", Encode<512, Hamming6B512W, ByteOrder::Big>},
-    Code{"EccGen_IMI6B", Encode<512, EccGen_IMI6B>},
-    Code{"GetSAMECC", Encode<512, GetSAMECC, 1U>},
-    Code{"GetECCVal", Encode<512, GetECCVal>},
-    Code{"Make4BYTEECC", Encode<512, Make4BYTEECC>},
-    Code{"Make3BYTEECC", Encode<256, Make3BYTEECC>},
-    Code{"Calculate_ecc_for_256B", Encode<256, Calculate_ecc_for_256B>},
-    Code{"fnCalECCFor256Byte", Encode<256, fnCalECCFor256Byte>},
-    Code{"make_ecc_256_ECC2", Encode<256, make_ecc_256_ECC2>},
-    Code{"WspChunkEcc", Encode<256, WspChunkEcc>},
-    Code{"mphalnand_ECCCalculate", Encode<kIceraChunkBytes, mphalnand_ECCCalculate>},
-    Code{"MakeSTMEcc", Encode<kFsmcMainBytes, MakeSTMEcc>},
+    CodeOf<512, EccGen3, true>("EccGen3"),
+    CodeOf<512, make_ecc_512>("make_ecc_512"),
+    CodeOf<512, make_ecc_512byte>("make_ecc_512byte"),
+    CodeOf<512, Hamming6B512W, ByteOrder::Big>("Hamming6B512W"),
+    CodeOf<512, EccCalculator>("EccCalculator"),
+    CodeOf<512, EccGen_IMI6B>("EccGen_IMI6B"),
+    CodeOf<512, GetSAMECC, 1U>("GetSAMECC"),
+    CodeOf<512, GetECCVal>("GetECCVal"),
+    CodeOf<512, Make4BYTEECC>("Make4BYTEECC"),
+    CodeOf<256, Make3BYTEECC>("Make3BYTEECC"),
+    CodeOf<256, Calculate_ecc_for_256B>("Calculate_ecc_for_256B"),
+    CodeOf<256, fnCalECCFor256Byte>("fnCalECCFor256Byte"),
+    CodeOf<256, make_ecc_256_ECC2>("make_ecc_256_ECC2"),
+    CodeOf<256, WspChunkEcc>("WspChunkEcc"),
+    CodeOf<256, static_cast<EccCode<3> (*)(EccBlock<256>)>(GenerateEcc)>("GenerateEcc_256"),
+    CodeOf<128, static_cast<EccCode<4> (*)(EccBlock<128>)>(tools_calculate_ecc)>("tools_calculate_ecc_128"),
+    CodeOf<8, static_cast<EccCode<3> (*)(EccBlock<8>)>(GenerateEcc)>("GenerateEcc_8"),
+    CodeOf<8, make_ecc_8_ECC2>("make_ecc_8_ECC2"),
+    CodeOf<4, static_cast<EccCode<4> (*)(EccBlock<4>)>(tools_calculate_ecc)>("tools_calculate_ecc_4"),
+    CodeOf<4, Make2BYTEECC>("Make2BYTEECC"),
+    CodeOf<3, make_ecc_3byte>("make_ecc_3byte"),
+    CodeOf<kIceraChunkBytes, mphalnand_ECCCalculate>("mphalnand_ECCCalculate"),
+    CodeOf<kFsmcMainBytes, MakeSTMEcc>("MakeSTMEcc"),
 };
 
-int Run(std::string_view name) {
-    const auto* code = std::ranges::find(kCodes, name, &Code::name);
-    if (code == kCodes.end()) return 2;
-    std::vector<u8> data(kDataBytes);
+std::vector<u8> RandomData(std::size_t bytes) {
+    std::vector<u8> data(bytes);
     std::minstd_rand random;
     for (u8& byte : data) byte = static_cast<u8>(random() >> 8);
+    return data;
+}
+
+// The best of a few tries, for the machine may be busy with other work.
+double NanosecondsPerByte(const Code& code, ConstBytes data, u32 passes) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kTries = 7;
+    double best = 1e30;
+    for (int trial = 0; trial < kTries; ++trial) {
+        const Clock::time_point start = Clock::now();
+        for (u32 pass = 0; pass < passes; ++pass) code.encode(data);
+        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    return best / (static_cast<double>(passes) * static_cast<double>(data.size() - data.size() % code.block_bytes));
+}
+
+int Time() {
+    const std::vector<u8> spread = RandomData(kOutOfCacheBytes);
+    const ConstBytes cached = ConstBytes(spread).first(kInCacheBytes);
+    std::printf("%-26s %10s %12s\n", "ns/byte", "in cache", "out of cache");
+    for (const Code& code : kCodes) {
+        const double in_cache = NanosecondsPerByte(code, cached, 2000);
+        const double out_of_cache = NanosecondsPerByte(code, spread, 1);
+        std::printf("%-26s %10.3f %12.3f\n", code.name, in_cache, out_of_cache);
+    }
+    return 0;
+}
+
+int Count(std::string_view name) {
+    const auto* code = std::ranges::find(kCodes, name, &Code::name);
+    if (code == kCodes.end()) return 2;
+    const std::vector<u8> data = RandomData(kCountedBytes);
     code->encode(data);
-    std::printf("%zu\n", data.size());
+    std::printf("%zu %zu\n", data.size(), data.size() / code->block_bytes);
     return 0;
 }
 
@@ -67,7 +120,8 @@ int Run(std::string_view name) {
 }  // namespace nandgang::bench
 
 int main(int argc, char** argv) {
-    if (argc > 1) return nandgang::bench::Run(argv[1]);
-    for (const auto& code : nandgang::bench::kCodes) std::puts(code.name);
+    using namespace nandgang::bench;
+    if (argc > 1) return std::string_view(argv[1]) == "--time" ? Time() : Count(argv[1]);
+    for (const Code& code : kCodes) std::printf("%s %zu\n", code.name, code.block_bytes);
     return 0;
 }

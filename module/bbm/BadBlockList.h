@@ -62,6 +62,7 @@ private:
     HostArray<BB_LIST_ENTRY> m_entries;
     u32 m_bad_listed = 0;
     u32 m_bad_found = 0;
+    bool m_repeats = false;  // whether a block has been listed twice
 };
 
 // Hands out the good blocks of a reserve from either end, each at most once.

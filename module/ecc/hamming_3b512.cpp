@@ -5,7 +5,7 @@
 namespace nandgang {
 namespace {
 
-EccCode<3> Pack(const AddressParities& parities) {
+constexpr EccCode<3> Pack(const AddressParities& parities) {
     return LowByteFirst<3>(parities.PairsFrom(kColumnAddressBits));
 }
 

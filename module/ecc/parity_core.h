@@ -10,6 +10,8 @@
 #pragma once
 
 #include <bit>
+#include <cstdint>
+#include <type_traits>
 
 #include "ecc/packing.h"
 
@@ -22,15 +24,17 @@ constexpr u32 ParityOf(u32 value) {
     return static_cast<u32>(__builtin_parity(value));
 }
 
+// Bit k goes to bit 2k. The value has at most 16 bits.
+constexpr u32 SpreadToEvenBits(u32 bits) {
+    bits = (bits | bits << 8) & 0x00FF00FF;
+    bits = (bits | bits << 4) & 0x0F0F0F0F;
+    bits = (bits | bits << 2) & 0x33333333;
+    return (bits | bits << 1) & 0x55555555;
+}
+
 // Bit k of `even` goes to bit 2k and bit k of `odd` to bit 2k + 1. Both have at most 16 bits.
 constexpr u32 Interleave(u32 even, u32 odd) {
-    const auto spread = [](u32 bits) {
-        bits = (bits | bits << 8) & 0x00FF00FF;
-        bits = (bits | bits << 4) & 0x0F0F0F0F;
-        bits = (bits | bits << 2) & 0x33333333;
-        return (bits | bits << 1) & 0x55555555;
-    };
-    return spread(even) | spread(odd) << 1;
+    return SpreadToEvenBits(even) | SpreadToEvenBits(odd) << 1;
 }
 
 struct AddressParities {
@@ -52,79 +56,137 @@ struct AddressParities {
 
     // The pairs side by side, Ck below Sk. That of address bit `first` is the lowest, and a0 follows the last.
     constexpr u32 PairsFrom(u32 first) const {
-        const u32 pairs = Interleave(clear, set);
-        return (pairs >> 2 * first | pairs << 2 * (address_bits - first)) & LowBitsMask(2 * address_bits);
+        // Every Ck is Sk, or every Ck is its complement: the two of a pair cover every bit once between them.
+        const u32 width = LowBitsMask(2 * address_bits);
+        const u32 set_bits = SpreadToEvenBits(set);
+        const u32 pairs = set_bits << 1 | (((set ^ clear) & 1) != 0 ? set_bits ^ (0x55555555 & width) : set_bits);
+        return (pairs >> 2 * first | pairs << 2 * (address_bits - first)) & width;
     }
 };
 
-// Adds up a block a 32-bit word at a time, and folds the sums to single parities only when asked.
+// Adds up a block a word at a time, from its first word on, and folds the sums to single parities only when
+// asked. A word has 64 bits where the processor's registers have and the block holds two such words or more,
+// else 32.
 template <std::size_t kSize>
 class ParitySums {
 public:
     static constexpr u32 kAddressBits = std::bit_width(8 * kSize - 1);
 
-    // The running XOR from the end of the block down to word i holds every word from i on. Taken at each nonzero
-    // multiple of 2^k, it counts word j in j / 2^k times: an odd number just when j has bit k set. So a word costs
-    // two XORs, one into the running sum and one into the sum for the power of two that divides its index.
-    explicit constexpr ParitySums(EccBlock<kSize> data) {
-        // Both go by the trailing zeros of the index. The first has constant subscripts, and stays in registers.
-        std::array<u32, kGroupBits> inside_groups{};
-        std::array<u32, kIndexBits - kGroupBits> at_group_starts{};
-        u32 running = 0;
-        for (std::size_t group = kWords / kGroupWords; group-- > 0;) {
-            const ConstBytes words = data.subspan(group * kGroupWords * kWordBytes, kGroupWords * kWordBytes);
-#pragma GCC unroll 16
-            for (std::size_t word = kGroupWords - 1; word > 0; --word) {
-                running ^= LoadLe32(words, word * kWordBytes);
-                inside_groups[std::countr_zero(word)] ^= running;
-            }
-            running ^= LoadLe32(words);
-            if (group != 0) at_group_starts[std::countr_zero(group)] ^= running;
+    // The block is read in ascending order, as the memory likes it, in groups of up to 16 words. A group is summed
+    // as a balanced tree, so that no sum waits long on the one before. Above the group, the running XOR of all the
+    // words before a group is taken at the start of each group: the words with index bit k set lie in runs
+    // between multiples of 2^k, and the XOR of a run is that of the two running XORs at its ends. Inlined into
+    // the code, the sums stay in registers up to the fold.
+    [[gnu::always_inline]] explicit constexpr ParitySums(EccBlock<kSize> data) {
+        // The first has constant subscripts, and stays in registers.
+        std::array<Word, kGroupBits> inside_groups{};
+        std::array<Word, kIndexBits - kGroupBits> at_group_starts{};
+        Word before = 0;
+        for (std::size_t group = 0; group < kWholeGroups; ++group) {
+            if (group != 0) at_group_starts[std::countr_zero(group)] ^= before;
+            before ^= AddRun<kGroupBits>(data, group * kGroupWords, inside_groups);
         }
-        m_all_words = running;
+        if constexpr (kTailWords != 0) {
+            at_group_starts[std::countr_zero(kWholeGroups)] ^= before;
+            before ^= AddRun<std::countr_zero(kTailWords)>(data, kWords - kTailWords, inside_groups);
+        }
+        m_all_words = before;
 
-        u32 at_multiples = 0;
+        std::ranges::copy(inside_groups, m_by_index_bit.begin());
+        // A run that the end of the block cuts short ends at the XOR of all the words.
+        Word at_multiples = 0;
 #pragma GCC unroll 8
-        for (u32 above = kIndexBits; above > 0; --above) {
+        for (u32 above = kIndexBits; above > kGroupBits; --above) {
             const u32 bit = above - 1;
-            at_multiples ^= above > kGroupBits ? at_group_starts[bit - kGroupBits] : inside_groups[bit];
-            m_by_index_bit[bit] = at_multiples;
+            at_multiples ^= at_group_starts[bit - kGroupBits];
+            m_by_index_bit[bit] = ((kWords - 1) >> bit & 1) != 0 ? at_multiples ^ m_all_words : at_multiples;
         }
     }
 
     // Addresses wider than the block needs give the parities of the block padded with zeros. Only the data bits
-    // that `lanes` selects in each little-endian word count.
+    // that `lanes` selects in each little-endian 32-bit word count.
     constexpr AddressParities Fold(u32 address_bits = kAddressBits, u32 lanes = ~u32{0}) const {
-        const u32 all_words = m_all_words & lanes;
+        const Word word_lanes = Word{lanes} * (~Word{0} / ~u32{0});  // in each half of a wide word
+        const Word halved = HalvedParities(m_all_words & word_lanes);
         u32 set = 0;
 #pragma GCC unroll 8
-        for (u32 bit = 0; bit < kLaneBits; ++bit) set |= ParityOf(all_words & kLanesWithBitSet[bit]) << bit;
+        for (u32 bit = 0; bit < kLaneBits; ++bit) set |= static_cast<u32>(halved >> ((1U << bit) - bit)) & 1U << bit;
 #pragma GCC unroll 8
-        for (u32 bit = 0; bit < kIndexBits; ++bit) set |= ParityOf(m_by_index_bit[bit] & lanes) << (kLaneBits + bit);
+        for (u32 bit = 0; bit < kIndexBits; ++bit) {
+            set |= ParityOf(m_by_index_bit[bit] & word_lanes) << (kLaneBits + bit);
+        }
 
         // The two parities of a pair cover every bit once between them.
-        const u32 clear = ParityOf(all_words) != 0 ? set ^ LowBitsMask(address_bits) : set;
+        const u32 clear = (halved & 1) != 0 ? set ^ LowBitsMask(address_bits) : set;
         return {set, clear, address_bits};
     }
 
     constexpr u8 XorOfBytes() const {
-        const u32 halves = m_all_words ^ m_all_words >> 16;
-        return static_cast<u8>(halves ^ halves >> 8);
+        Word folded = m_all_words;
+        for (u32 half = 4 * sizeof(Word); half >= 8; half /= 2) folded ^= folded >> half;
+        return static_cast<u8>(folded);
     }
 
 private:
-    static constexpr std::size_t kWordBytes = 4;
+    static constexpr bool kWideWords = sizeof(std::uintptr_t) >= sizeof(u64) && kSize % sizeof(u64) == 0 && kSize >= 16;
+    using Word = std::conditional_t<kWideWords, u64, u32>;
+    static constexpr std::size_t kWordBytes = sizeof(Word);
     static_assert(kSize % kWordBytes == 0);
     static constexpr std::size_t kWords = kSize / kWordBytes;
-    static constexpr u32 kGroupBits = std::min(std::countr_zero(kWords), 4);
+    static constexpr u32 kGroupBits = std::min(static_cast<u32>(std::bit_width(kWords)) - 1, u32{4});
     static constexpr std::size_t kGroupWords = std::size_t{1} << kGroupBits;
-    static constexpr u32 kLaneBits = 5;
+    static constexpr std::size_t kWholeGroups = kWords / kGroupWords;
+    static constexpr std::size_t kTailWords = kWords % kGroupWords;
+    static_assert(kTailWords == 0 || std::has_single_bit(kTailWords), "a block ends in at most one shorter run");
+    static constexpr u32 kLaneBits = std::countr_zero(8 * kWordBytes);
     static constexpr u32 kIndexBits = kAddressBits - kLaneBits;
-    static constexpr std::array<u32, kLaneBits> kLanesWithBitSet{0xAAAAAAAA, 0xCCCCCCCC, 0xF0F0F0F0, 0xFF00FF00,
-                                                                 0xFFFF0000};
 
-    std::array<u32, kIndexBits> m_by_index_bit;  // [k]: the XOR of the words whose index has bit k set
-    u32 m_all_words;
+    static constexpr u32 ParityOf(Word word) {
+        if constexpr (sizeof(Word) == sizeof(u64)) {
+            return static_cast<u32>(__builtin_parityll(word));
+        } else {
+            return nandgang::ParityOf(word);
+        }
+    }
+
+    // The parities of a word's bits: in bit 0 of all, and in bit 2^k of those whose position has bit k set. Each
+    // step folds the upper half of every part onto its lower half, and keeps the upper half for its own parity.
+    static constexpr Word HalvedParities(Word word) {
+#pragma GCC unroll 8
+        for (u32 half = 4 * sizeof(Word); half > 0; half /= 2) {
+            const Word lower_halves = ~Word{0} / ((Word{1} << half) + 1);
+            word ^= word >> half & lower_halves;
+        }
+        return word;
+    }
+
+    static constexpr Word LoadWord(EccBlock<kSize> data, std::size_t at) {
+        if constexpr (sizeof(Word) == sizeof(u64)) {
+            const u8* p = &data[at];
+            return u64{p[0]} | u64{p[1]} << 8 | u64{p[2]} << 16 | u64{p[3]} << 24 | u64{p[4]} << 32 | u64{p[5]} << 40 |
+                   u64{p[6]} << 48 | u64{p[7]} << 56;
+        } else {
+            return LoadLe32(data, at);
+        }
+    }
+
+    // Adds up 2^kBits words from a multiple of that: into [b] those whose index has bit b set. Returns the XOR of
+    // them all. The halves are summed apart, and each sum takes the words of half a run at most.
+    template <u32 kBits>
+    [[gnu::always_inline]] static constexpr Word AddRun(EccBlock<kSize> data, std::size_t first_word,
+                                                        std::array<Word, kGroupBits>& with_bit) {
+        if constexpr (kBits == 0) {
+            return LoadWord(data, first_word * kWordBytes);
+        } else {
+            const Word low = AddRun<kBits - 1>(data, first_word, with_bit);
+            const Word high = AddRun<kBits - 1>(data, first_word + (std::size_t{1} << (kBits - 1)), with_bit);
+            with_bit[kBits - 1] ^= high;
+            return low ^ high;
+        }
+    }
+
+    std::array<Word, kIndexBits> m_by_index_bit{};  // [k]: the XOR of the words whose index has bit k set
+    Word m_all_words = 0;
 };
 
 // The parities of the two usual block sizes, compiled once for all the codes that pack them.
