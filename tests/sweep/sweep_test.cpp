@@ -231,6 +231,15 @@ TEST_P(EachExample, KeepsTheRules) {
     }
 }
 
+// docs/schemes says that every other scheme fails a device with a bad block 0.
+TEST_P(EachExample, FailsADeviceWithABadBlockZero) {
+    constexpr std::array kPassing{0U, 18U, 140U};
+    const Gang gang{{4, {0}}};
+    const GangResult result = Station(m_job).Run(gang);
+    EXPECT_EQ(result.outcome.Passed(4), std::ranges::find(kPassing, GetParam().id) != kPassing.end())
+        << result.Verdict(4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sweep, EachExample, testing::ValuesIn(SchemeExamples()), NameOfExample);
 
 }  // namespace
