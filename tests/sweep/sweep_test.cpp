@@ -9,7 +9,7 @@ namespace {
 
 constexpr u32 kSmallRangeBlocks = 1;
 // The gangs that a full run takes through the life cycle, the example's own first. A read takes long, so only the
-// first gang is read, and none in a slow build.
+// first gang is read, and only in the socket that the job's read takes; none in a slow build.
 constexpr u32 kLifeCycleGangs = 3;
 
 std::string PlaceText(const sim::PageAddress& at) {
@@ -69,13 +69,15 @@ protected:
     // The read comes first, because it leaves the device as it was.
     void CheckLifeCycle(const Gang& gang, const GangResult& result, const PassedDevices& passed) {
         --m_life_cycle_gangs;
-        const bool read = std::exchange(m_read_next, false);
         Gang again;
         sim::Chips chips;
         for (const auto& [socket, contents] : passed) {
             again.emplace(socket, gang.at(socket));
             chips.at(DutOfSocket(socket)) = result.chips.at(DutOfSocket(socket));
-            if (read) CheckReadAndVerify(gang, socket, chips.at(DutOfSocket(socket)), contents);
+        }
+        const u32 read_socket = m_job.sockets.front().number;
+        if (std::exchange(m_read_next, false) && passed.contains(read_socket)) {
+            CheckReadAndVerify(gang, read_socket, chips.at(DutOfSocket(read_socket)), passed.at(read_socket));
         }
         const GangResult programmed = Station(m_job).Run(again, chips, m_job.operations);
         for (const auto& [socket, contents] : passed) {
