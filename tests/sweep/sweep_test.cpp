@@ -9,8 +9,9 @@ namespace {
 
 constexpr u32 kSmallRangeBlocks = 1;
 // The gangs that a full run takes through the life cycle, the example's own first. A read takes long, so only the
-// first gang is read, and only in the socket that the job's read takes; none in a slow build.
+// first of them are read, each in the socket that the job's read takes; a slow build reads none.
 constexpr u32 kLifeCycleGangs = 3;
+constexpr u32 kReadGangs = 2;
 
 std::string PlaceText(const sim::PageAddress& at) {
     return "block " + std::to_string(at.block) + ", page " + std::to_string(at.page);
@@ -75,9 +76,10 @@ protected:
             again.emplace(socket, gang.at(socket));
             chips.at(DutOfSocket(socket)) = result.chips.at(DutOfSocket(socket));
         }
-        const u32 read_socket = m_job.sockets.front().number;
-        if (std::exchange(m_read_next, false) && passed.contains(read_socket)) {
-            CheckReadAndVerify(gang, read_socket, chips.at(DutOfSocket(read_socket)), passed.at(read_socket));
+        if (m_read_gangs > 0) {
+            --m_read_gangs;
+            const u32 socket = ReadSocket(passed);
+            CheckReadAndVerify(gang, socket, chips.at(DutOfSocket(socket)), passed.at(socket));
         }
         const GangResult programmed = Station(m_job).Run(again, chips, m_job.operations);
         for (const auto& [socket, contents] : passed) {
@@ -88,7 +90,15 @@ protected:
         }
     }
 
-    // A read takes the first socket that is occupied, so each device goes alone. A whole device takes long to
+    // The one that a read of them all would take.
+    u32 ReadSocket(const PassedDevices& passed) const {
+        for (const sim::JobSocket& socket : m_job.sockets) {
+            if (passed.contains(socket.number)) return socket.number;
+        }
+        return passed.begin()->first;
+    }
+
+    // A read takes the first socket that is occupied, so the device goes alone. A whole device takes long to
     // read, so the read ends where nothing more is verified or has data, and goes on to the device's end only to
     // confirm a finding.
     void CheckReadAndVerify(const Gang& gang, u32 socket, const std::shared_ptr<sim::NandChip>& chip,
@@ -201,7 +211,7 @@ private:
 
     std::map<Rule, u32> m_reports;
     u32 m_life_cycle_gangs = !kSlowBuild || IsExhaustive() ? kLifeCycleGangs : 1;
-    bool m_read_next = !kSlowBuild || IsExhaustive();
+    u32 m_read_gangs = !kSlowBuild || IsExhaustive() ? kReadGangs : 0;
 };
 
 TEST_P(EachExample, KeepsTheRules) {
