@@ -85,17 +85,37 @@ void Fpga::EndRun() {
 
 bool Fpga::BeginReadRun() {
     const ConstBytes output = m_bus.CommonOutput(kRunBytes);
+    m_run.port = kGangPort;
     m_run.wide = m_bus.WordBytes() == 2;
     m_run.output = output.data();
     m_run.read_size = output.size();
     return !output.empty();
 }
 
+// Every die on the bus takes the read cycles, so each must have as much of a page to give as the run is long.
+bool Fpga::BeginSingleSocketRun() {
+    const PerDut<NandDie*>& dies = m_bus.SelectedDies();
+    if (m_engine.DrivesPins() || dies[m_read_dut] == nullptr) return false;
+    ConstBytes output = dies[m_read_dut]->Output().first(std::min(kRunBytes, dies[m_read_dut]->Output().size()));
+    for (const NandDie* die : dies) {
+        if (die != nullptr) output = output.first(std::min(output.size(), die->Output().size()));
+    }
+    if (m_bus.WordBytes() == 0 || output.size() < m_bus.WordBytes()) return false;
+    m_run.port = kSingleSocketPort;
+    m_run.wide = m_bus.WordBytes() == 2;
+    m_run.output = output.data();
+    m_run.read_size = output.size() - output.size() % m_bus.WordBytes();
+    return true;
+}
+
 u32 Fpga::ReadRegister(u32 offset) {
     EndRun();
     switch (offset) {
         case kGangPort: return ReadGangPort();
-        case kSingleSocketPort: ReadCycle(); return Register(fpga::DUT_READBACK_REG + m_read_dut);
+        case kSingleSocketPort:
+            if (BeginSingleSocketRun()) return ReadFromRun();
+            ReadCycle();
+            return Register(fpga::DUT_READBACK_REG + m_read_dut);
         case kCompareValue: return m_compare_value | StuckBits(offset);
         case kCompareMask: return m_compare_mask;
         case kPortA: return 0;

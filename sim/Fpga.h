@@ -43,7 +43,10 @@ public:
     u8 ActiveDuts() const { return m_bus.ActiveDuts(); }  // occupied and on
 
     // The DUT that the single-socket port reads, and MODE_REG's single-socket bit.
-    void SetReadDut(u32 dut) { m_read_dut = dut; }
+    void SetReadDut(u32 dut) {
+        EndRun();
+        m_read_dut = dut;
+    }
     void SetSingleSocketMode(bool on);
 
     void SetPinLevel(PIN_NAME_E pin, PIN_LEVEL_E level) { Bus().SetPinLevel(pin, level); }
@@ -77,10 +80,11 @@ private:
         kPortA = 0x110,
     };
 
-    // Shared data cycles are by far the most frequent accesses, so they reach the dies in runs. Any other access
-    // ends the run first, which keeps it invisible.
+    // Shared data cycles are by far the most frequent accesses, so they reach the dies in runs, and so do the reads
+    // of one socket's data. Any other access ends the run first, which keeps it invisible.
     static constexpr std::size_t kRunBytes = 256;
     struct Run {
+        u32 port = kGangPort;  // of a run of reads
         bool wide = false;
         std::size_t done = 0;
         std::size_t read_size = 0;  // 0 unless it is a run of reads
@@ -92,6 +96,7 @@ private:
     NandBus& Bus();
     void EndRun();
     bool BeginReadRun();
+    bool BeginSingleSocketRun();
     u32 ReadFromRun();
     void WriteToRun(u32 word);
 
@@ -126,7 +131,7 @@ private:
 
 inline u32 Fpga::Read(u32 offset) {
     ++m_accesses;
-    return offset == kGangPort && m_run.done < m_run.read_size ? ReadFromRun() : ReadRegister(offset);
+    return offset == m_run.port && m_run.done < m_run.read_size ? ReadFromRun() : ReadRegister(offset);
 }
 
 inline void Fpga::Write(u32 offset, u32 value) {
@@ -144,6 +149,7 @@ inline u32 Fpga::ReadFromRun() {
     const u8* next = m_run.output + m_run.done;
     m_run.done += m_run.wide ? 2 : 1;
     const u32 word = m_run.wide ? next[0] << 8 | next[1] : NandDie::kUpperLines | next[0];
+    if (m_run.port == kSingleSocketPort) return word;
     return ((word ^ m_compare_value) & ~m_compare_mask) != 0 ? m_bus.ActiveDuts() : 0;
 }
 

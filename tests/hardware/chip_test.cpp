@@ -274,6 +274,25 @@ TEST(Chip, RecordsMisuse) {
     }
 }
 
+// Every die takes the read cycles of the single-socket port, however many of them the simulator runs at once.
+TEST(Fpga, ReadsOfOneSocketMoveEveryDieAlong) {
+    for (const u32 bus_bits : {8U, 16U}) {
+        StartedRig rig(LargePageChip(bus_bits));
+        const auto word = [&](u32 dut, u32 index) {
+            const Page page = rig.Pattern(dut);
+            return static_cast<u16>(bus_bits == 8 ? 0xFF00 | page[index] : page[2 * index] << 8 | page[2 * index + 1]);
+        };
+        for (u32 dut : kDuts) rig.Chip(dut).SetPage(9, 1, rig.Pattern(dut));
+        rig.fpga.SetReadDut(2);
+        rig.BeginRead(Rig::OnAll(rig.Row(9, 1)));
+        constexpr u32 kWordsRead = 600;
+        for (u32 index = 0; index < kWordsRead; ++index) ASSERT_EQ(rig.driver->ReadSingle(), word(2, index)) << index;
+        rig.fpga.SetReadDut(0);
+        EXPECT_EQ(rig.driver->ReadSingle(), word(0, kWordsRead));
+        for (u32 dut : kDuts) EXPECT_EQ(rig.driver->Readback(dut), word(dut, kWordsRead)) << dut;
+    }
+}
+
 TEST(Fpga, CountsARunOfBusyPollsAsOneAccess) {
     const auto accesses_of_a_page = [](u32 busy_polls) {
         StartedRig rig({.busy_polls = busy_polls});

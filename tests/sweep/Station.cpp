@@ -15,7 +15,7 @@ std::string GangResult::Verdict(u32 socket) const {
 }
 
 Station::Station(const sim::Job& job, u32 range_blocks)
-    : m_chip(sim::ChipSpecFor(job.DeviceGeometry())), m_programmer(job) {
+    : m_chip(sim::ChipSpecFor(job.DeviceGeometry())), m_operations(job.operations), m_programmer(job) {
     m_programmer.GetHost().Script().range_blocks = range_blocks;
     m_programmer.SetReadLimit(ReadLimitFor(job));
     m_programmer.Initialize();
@@ -30,15 +30,24 @@ Station::~Station() {
 GangResult Station::Run(const Gang& gang) {
     std::vector<sim::JobSocket> sockets;
     for (const auto& [socket, blocks] : gang) sockets.push_back({socket, {blocks.begin(), blocks.end()}});
-    const sim::Chips chips = sim::FreshChips(sockets, m_chip);
+    return Run(gang, sim::FreshChips(sockets, m_chip), m_operations);
+}
+
+GangResult Station::Run(const Gang& gang, const sim::Chips& chips, const std::vector<sim::Operation>& operations) {
     m_programmer.Insert(chips);
-    GangResult result{m_programmer.RunDevices(), chips};
+    GangResult result{m_programmer.RunDevices(operations), chips};
     for (const auto& [socket, blocks] : gang) {
         const std::vector<std::string>& misuse = result.Chip(socket).Misuse();
         EXPECT_TRUE(misuse.empty()) << "socket " << socket << " was misused: " << misuse.front() << "\n"
                                     << Describe(gang);
     }
     return result;
+}
+
+u32 Station::SelectionEnd() {
+    u32 end = m_chip.geometry.blocks;
+    while (end > 0 && !m_programmer.GetHost().SectorFlagGet(PROGRAM_LIST, end - 1)) --end;
+    return end;
 }
 
 }  // namespace nandgang::test

@@ -27,10 +27,19 @@ public:
     explicit Station(const sim::Job& job, u32 range_blocks = sim::HostScript{}.range_blocks);
     ~Station();
 
+    // Fresh devices with these bad blocks, through the job's operations.
     GangResult Run(const Gang& gang);
+    // The devices as an earlier run left them, through these operations; `gang` holds their sockets.
+    GangResult Run(const Gang& gang, const sim::Chips& chips, const std::vector<sim::Operation>& operations);
+
+    // Reads end before this block; by default after the job's selection.
+    void SetReadLimit(std::optional<u32> blocks) { m_programmer.SetReadLimit(blocks); }
+    // One past the last block selected for programming, as the job and the scheme's Initialize left the selection.
+    u32 SelectionEnd();
 
 private:
     sim::ChipSpec m_chip;
+    std::vector<sim::Operation> m_operations;
     sim::Programmer m_programmer;
 };
 

@@ -13,6 +13,8 @@ enum class Rule {
     SameCycleByCycle,
     SameInSmallRanges,
     SameOnLaterSets,
+    SameWhenProgrammedAgain,  // a device that passed, as it left, through the job once more
+    VerifyPassesAfterRead,    // a device that passed, read and then verified against what was read
 };
 
 struct Exemption {
@@ -25,7 +27,9 @@ struct Exemption {
 // clang-format off
 inline constexpr Exemption kExemptions[] = {
     {0, Rule::BadBlocksStayEmpty, "None writes the image as it is"},
+    {16, Rule::VerifyPassesAfterRead, "the image moves down by a page, which a read does not undo"},
     {30, Rule::SameAlone, "a block that is pushed out of its partition in one socket is dropped in all"},
+    {106, Rule::VerifyPassesAfterRead, "a read closes up the blocks that hold nothing, the unselected ones among them"},
     {140, Rule::SameAlone, "a block that is bad in one socket is left out in all"},
 };
 // clang-format on

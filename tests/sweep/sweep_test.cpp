@@ -8,6 +8,10 @@ namespace nandgang::test {
 namespace {
 
 constexpr u32 kSmallRangeBlocks = 1;
+// The gangs that a full run takes through the life cycle, the example's own first. A read takes long, so only the
+// first of them are read, each in the socket that the job's read takes; a slow build reads none.
+constexpr u32 kLifeCycleGangs = 3;
+constexpr u32 kReadGangs = 2;
 
 std::string PlaceText(const sim::PageAddress& at) {
     return "block " + std::to_string(at.block) + ", page " + std::to_string(at.page);
@@ -48,19 +52,90 @@ protected:
     }
 
     void Check(const Gang& gang, const GangResult& result) {
-        PassedDevices passed;
         for (const auto& [socket, bad_blocks] : gang) {
             const std::optional<sim::FailureReport>& failure = result.outcome.sockets.at(socket);
             if (failure && failure->op == AlgorithmTypes::VERIFY) {
                 Report(Rule::VerifyPasses, gang, socket, "a sound chip gets " + result.Verdict(socket));
             }
-            if (!result.outcome.Passed(socket)) continue;
-            CheckWrites(gang, socket, result.Chip(socket));
-            passed[socket] = ContentsOf(result.Chip(socket));
+            if (result.outcome.Passed(socket)) CheckWrites(gang, socket, result.Chip(socket));
         }
+        const PassedDevices passed = Passed(gang, result);
         if (passed.empty()) return;
         CheckOtherPathAndRanges(gang, passed);
         CheckAloneAndLater(gang, passed);
+        if (m_life_cycle_gangs > 0) CheckLifeCycle(gang, result, passed);
+    }
+
+    // What a production line does with a device that passed: reads it to make copies, and programs it again.
+    // The read comes first, because it leaves the device as it was.
+    void CheckLifeCycle(const Gang& gang, const GangResult& result, const PassedDevices& passed) {
+        --m_life_cycle_gangs;
+        Gang again;
+        sim::Chips chips;
+        for (const auto& [socket, contents] : passed) {
+            again.emplace(socket, gang.at(socket));
+            chips.at(DutOfSocket(socket)) = result.chips.at(DutOfSocket(socket));
+        }
+        if (m_read_gangs > 0) {
+            --m_read_gangs;
+            const u32 socket = ReadSocket(passed);
+            CheckReadAndVerify(gang, socket, chips.at(DutOfSocket(socket)), passed.at(socket));
+        }
+        const GangResult programmed = Station(m_job).Run(again, chips, m_job.operations);
+        for (const auto& [socket, contents] : passed) {
+            if (const auto deviation = Deviation(programmed, socket, contents)) {
+                Report(Rule::SameWhenProgrammedAgain, gang, socket,
+                       "it passes, but programmed once more as it left " + *deviation);
+            }
+        }
+    }
+
+    // The one that a read of them all would take.
+    u32 ReadSocket(const PassedDevices& passed) const {
+        for (const sim::JobSocket& socket : m_job.sockets) {
+            if (passed.contains(socket.number)) return socket.number;
+        }
+        return passed.begin()->first;
+    }
+
+    // A read takes the first socket that is occupied, so the device goes alone. A whole device takes long to
+    // read, so the read ends where nothing more is verified or has data, and goes on to the device's end only to
+    // confirm a finding.
+    void CheckReadAndVerify(const Gang& gang, u32 socket, const std::shared_ptr<sim::NandChip>& chip,
+                            const Contents& contents) {
+        const auto read_and_verify = [&](bool whole_device) {
+            sim::Chips alone;
+            alone.at(DutOfSocket(socket)) = chip;
+            Station station(m_job);
+            station.SetReadLimit(
+                whole_device ? std::nullopt
+                             : std::optional(std::min(station.SelectionEnd(), DataEnd(gang.at(socket), *chip))));
+            const std::vector operations{sim::Operation::Read, sim::Operation::Verify};
+            return Deviation(station.Run({{socket, gang.at(socket)}}, alone, operations), socket, contents);
+        };
+        if (!read_and_verify(false)) return;
+        if (const auto deviation = read_and_verify(true)) {
+            Report(Rule::VerifyPassesAfterRead, gang, socket,
+                   "it passes, but read and verified against what was read " + *deviation);
+        }
+    }
+
+    // Most schemes put image block n at block n or above, so that the image blocks past the last block with data
+    // read as blank, as the read file starts out.
+    static u32 DataEnd(const BadBlocks& bad_blocks, const sim::NandChip& chip) {
+        u32 end = 0;
+        for (const sim::PageAddress& at : chip.WrittenPages()) {
+            if (!bad_blocks.contains(at.block)) end = std::max(end, at.block + 1);
+        }
+        return end;
+    }
+
+    static PassedDevices Passed(const Gang& gang, const GangResult& result) {
+        PassedDevices passed;
+        for (const auto& [socket, bad_blocks] : gang) {
+            if (result.outcome.Passed(socket)) passed[socket] = ContentsOf(result.Chip(socket));
+        }
+        return passed;
     }
 
     // One device can end the job for all, which must not keep the others from being checked.
@@ -135,6 +210,8 @@ private:
     }
 
     std::map<Rule, u32> m_reports;
+    u32 m_life_cycle_gangs = !kSlowBuild || IsExhaustive() ? kLifeCycleGangs : 1;
+    u32 m_read_gangs = !kSlowBuild || IsExhaustive() ? kReadGangs : 0;
 };
 
 TEST_P(EachExample, KeepsTheRules) {
@@ -148,7 +225,11 @@ TEST_P(EachExample, KeepsTheRules) {
         }
     }
     const bool everything = !kSlowBuild || IsExhaustive();
-    if (everything) Check(own_gang, own);
+    if (everything) {
+        Check(own_gang, own);
+    } else {
+        CheckLifeCycle(own_gang, own, Passed(own_gang, own));
+    }
 
     Dice dice(GetParam());
     std::vector<BadBlocks> sets = BadBlockSets(m_job, written_blocks, dice);
@@ -160,6 +241,15 @@ TEST_P(EachExample, KeepsTheRules) {
         }
         CheckThoseThatRun(gang);
     }
+}
+
+// docs/schemes says that every other scheme fails a device with a bad block 0.
+TEST_P(EachExample, FailsADeviceWithABadBlockZero) {
+    constexpr std::array kPassing{0U, 18U, 140U};
+    const Gang gang{{4, {0}}};
+    const GangResult result = Station(m_job).Run(gang);
+    EXPECT_EQ(result.outcome.Passed(4), std::ranges::find(kPassing, GetParam().id) != kPassing.end())
+        << result.Verdict(4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sweep, EachExample, testing::ValuesIn(SchemeExamples()), NameOfExample);
