@@ -272,9 +272,12 @@ private:
     // Marks and fills (StdNandMarking.cpp).
     void PageProgramDut(u32 dut, u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data);
     void ProgramUnchecked(u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data, Timeouts timeouts);
-    void ProgramBadBlocks(u32 page_count, ConstBytes data, bool may_erase);
+    // Which of a block's bad DUTs a pass over the bad blocks writes to.
+    enum class BadOn { Any, AsScannedOrRecorded };
+    void ProgramBadBlocks(u32 page_count, ConstBytes data, bool may_erase, BadOn bad_on = BadOn::Any);
     void WriteNewBadBlocks();
-    void WriteNewBadBlock(u32 dut, u32 blk);
+    void WriteNewBadBlock(u32 dut, u32 blk, ConstBytes zeros);
+    bool FillsBadBlocks();
     void FillBadBlock();
     void MarkBadBlock();
 

@@ -3,6 +3,12 @@
 #include "nand/StdNandLoops.h"
 
 namespace nandgang {
+namespace {
+
+// The zero fill covers the first pages of a bad block.
+constexpr u32 kFilledPages = 2;
+
+}  // namespace
 
 void StdNand::ProgramUnchecked(u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data, Timeouts timeouts) {
     const u32 timeout = m_pDevParms->ProgTimeout;
@@ -24,10 +30,12 @@ void StdNand::PageProgramDut(u32 dut, u32 blk, const PhysBlocks& die_blk, u32 pa
 void StdNand::WriteNewBadBlocks() {
     os::dbgprintf("StdNand::WriteNewBadBlocks(): Marking New Bad Blocks:");
     RequireReset();
+    // The fill that follows would program the first pages a second time, after later ones: they get its zeros now.
+    const HostArray<u8> zeros = FillsBadBlocks() ? FilledPage(0) : HostArray<u8>();
     for (u32 dut : kDuts) {
         for (const u32 blk : NewBadBlocks(dut)) {
             if (blk < m_pSavedBadBlockInfo_p.size() && !HasDut(m_pSavedBadBlockInfo_p[blk], dut)) {
-                WriteNewBadBlock(dut, blk);
+                WriteNewBadBlock(dut, blk, zeros);
             }
         }
     }
@@ -35,22 +43,27 @@ void StdNand::WriteNewBadBlocks() {
     RequireReset();
 }
 
-void StdNand::WriteNewBadBlock(u32 dut, u32 blk) {
+void StdNand::WriteNewBadBlock(u32 dut, u32 blk, ConstBytes zeros) {
     os::dbgprintf("DUT%u-%u, ", dut, blk);
     const BlockPlace place = LocateDeviceBlock(blk).OnlyOn(DutBit(dut));
     ForEachDieOf(place, [&] {
         for (u32 page = 0; std::cmp_less(page, m_BBMarkPageCount) && page < m_PagesPerBlock; ++page) {
+            const bool filled = !zeros.empty() && page < kFilledPages;
             PulseChipEnable();
-            ProgramUnchecked(blk, place.die_blk, page, m_pBBMarkPage, Timeouts::Report);
+            ProgramUnchecked(blk, place.die_blk, page, filled ? zeros : ConstBytes(m_pBBMarkPage), Timeouts::Report);
         }
         return ALG_PASS;
     });
 }
 
+bool StdNand::FillsBadBlocks() {
+    return m_bb_mgr_p->FillBadBlocksWithZeros() == 1 || SettingOr("Fill bad block with zero", 0) == 1;
+}
+
+// The blocks that this job has just marked took the zeros with their marks.
 void StdNand::FillBadBlock() {
-    constexpr u32 kFilledPages = 2;
     const HostArray<u8> zeros = FilledPage(0);
-    ProgramBadBlocks(kFilledPages, zeros, true);
+    ProgramBadBlocks(kFilledPages, zeros, true, BadOn::AsScannedOrRecorded);
 }
 
 // Every page gets 00h in byte 5 of each quarter of a 64-byte spare area.
@@ -69,9 +82,11 @@ void StdNand::MarkBadBlock() {
 }
 
 // Into the first pages of every bad block, on the devices on which it is bad.
-void StdNand::ProgramBadBlocks(u32 page_count, ConstBytes data, bool may_erase) {
+void StdNand::ProgramBadBlocks(u32 page_count, ConstBytes data, bool may_erase, BadOn bad_on) {
+    const bool marked_now = bad_on == BadOn::AsScannedOrRecorded && m_MarkBadResult == MARK_BAD_WRITE;
     ForEachDeviceBlock([&](u32 blk, const PhysBlocks& die_blk) {
-        const u8 bad_duts = m_PrimaryBadBlockInfo_p[blk];
+        const u8 bad_duts =
+            marked_now ? m_PrimaryBadBlockInfo_p[blk] & MarkedBadDuts(blk) : m_PrimaryBadBlockInfo_p[blk];
         if (bad_duts == 0) return ALG_PASS;
         // A stop acts only between blocks: one that is erased and not filled would have lost its mark for good.
         if (Host().SysEvtChk() != 0) return ALG_ABORTED;
@@ -81,7 +96,7 @@ void StdNand::ProgramBadBlocks(u32 page_count, ConstBytes data, bool may_erase) 
             if (!sockets.IsEmpty() && StartErase(blk, die_blk) == Flow::GoOn) AwaitErase();
         }
         for (u32 dut : kDuts) {
-            if (!IsBlockBad(dut, blk)) continue;
+            if (!HasDut(bad_duts, dut)) continue;
             for (u32 page = 0; page < page_count; ++page) PageProgramDut(dut, blk, die_blk, page, data);
         }
         return ALG_PASS;

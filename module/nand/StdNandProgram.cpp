@@ -29,8 +29,7 @@ ALG_RESULT_E StdNand::Program(ImagePageInfo& info) {
 }
 
 ALG_RESULT_E StdNand::PrepareFirstProgram() {
-    const bool job_fills = SettingOr("Fill bad block with zero", 0) == 1;
-    if (m_bb_mgr_p->FillBadBlocksWithZeros() == 1 || job_fills) FillBadBlock();
+    if (FillsBadBlocks()) FillBadBlock();
     if (SettingOr(kSchemeSetting, kSchemeNone) == kSchemeWithSpareMarks) MarkBadBlock();
     return PreProgVeriBlocks();
 }

@@ -370,6 +370,19 @@ TEST(NewBadBlocks, AreNotZeroFilledByThePowerDownCheck) {
     EXPECT_EQ(rig.Chip(1).ProgramCount(2), 3U);
 }
 
+// A block that the job marks and zero-fills gets what both leave, each page programmed once and in order.
+TEST(NewBadBlocks, ThatAreAlsoZeroFilledTakeEachPageOnce) {
+    NandRig rig;
+    rig.Set("Fill bad block with zero", 1).Use<MarkingScheme<MARK_BAD_WRITE>>();
+    ASSERT_TRUE(rig.Run());
+    Buffer mark = rig.Filled(0xFF);
+    mark[1024] = 0x0F;
+    EXPECT_THAT(rig.Page(1, 2, 0), SamePage(rig.Filled(0x00)));
+    EXPECT_THAT(rig.Page(1, 2, 1), SamePage(rig.Filled(0x00)));
+    EXPECT_THAT(rig.Page(1, 2, 2), SamePage(mark));
+    EXPECT_EQ(rig.Chip(1).ProgramCount(2), 3U);
+}
+
 TEST(NewBadBlocks, MayBeRecordedWithoutAMark) {
     NandRig rig;
     ASSERT_TRUE(rig.Use<MarkingScheme<MARK_BAD_RECORD_ONLY>>().Run());
