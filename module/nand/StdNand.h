@@ -162,7 +162,8 @@ private:
 
         bool IsShared() const { return mode == BadBlockMgr::DATA_MODE_SHARED; }
         u32 WordsWithout(u32 tail) const { return words - std::min(words, tail); }
-        bool IsFree() const { return IsShared() && !data[0].empty() && IsErased(data[0]); }
+        // Erased throughout, as a page of no words is; a page without a buffer is not.
+        bool IsFree() const { return IsShared() && data[0].data() != nullptr && IsErased(data[0]); }
     };
 
     // The DUTs that gave another ID, and the byte that they should have given.
