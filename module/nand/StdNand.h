@@ -349,10 +349,12 @@ private:
     void LoadEngineAddress(const PhysBlocks& die_blk, u32 page, bool second_buffer);
     void LoadEnginePage(const PhysBlocks& die_blk, const SchemePage& page, bool second_buffer);
     ALG_RESULT_E ProgramPerSocketPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page);
+    bool VerifiesWhileProgramming() const;
     bool ProgramHasVerified() const;
     u8 OfActiveDuts(u32 engine_result);
     ALG_RESULT_E JudgeCompare(u32 blk, u32 page, u32 result);
-    ALG_RESULT_E JudgeCompareExactly(u32 blk, const PhysBlocks& die_blk, const SchemePage& page, u32 words);
+    u8 UncountedDuts(u32 result);
+    ALG_RESULT_E RecountPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page, u32 uncompared, u8 duts);
     u16 ProcessVerifyBitFail(u32 blk, u32 page, u16 mask);
     ALG_RESULT_E BlankCheckBlock_SM(u32 blk, const PhysBlocks& die_blk);
     u32 PagesToCompare() const { return std::max<u32>(m_PagesPerBlock / m_VerifyPageStep, 1); }
