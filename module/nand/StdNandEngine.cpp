@@ -137,7 +137,7 @@ ALG_RESULT_E StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, const PhysBlo
     CompareWholeWords();
 
     std::optional<u32> comparing;  // the page whose compare runs
-    bool fetched_again = false;    // a recount has asked the scheme for that page since the page at hand
+    bool fetched_again = false;    // a recount has asked the scheme for another page since this one
     const auto collect = [&](u32 page) {
         if (!comparing) return ALG_PASS;
         const u32 compared = *std::exchange(comparing, std::nullopt);
