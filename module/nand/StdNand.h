@@ -162,7 +162,8 @@ private:
 
         bool IsShared() const { return mode == BadBlockMgr::DATA_MODE_SHARED; }
         u32 WordsWithout(u32 tail) const { return words - std::min(words, tail); }
-        bool IsFree() const { return IsShared() && !data[0].empty() && IsErased(data[0]); }
+        // Erased throughout, as a page of no words is; a page without a buffer is not.
+        bool IsFree() const { return IsShared() && data[0].data() != nullptr && IsErased(data[0]); }
     };
 
     // The DUTs that gave another ID, and the byte that they should have given.
@@ -364,10 +365,12 @@ private:
     void LoadEngineAddress(const PhysBlocks& die_blk, u32 page, bool second_buffer);
     void LoadEnginePage(const PhysBlocks& die_blk, const SchemePage& page, bool second_buffer);
     ALG_RESULT_E ProgramPerSocketPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page);
+    bool VerifiesWhileProgramming() const;
     bool ProgramHasVerified() const;
     u8 OfActiveDuts(u32 engine_result);
     ALG_RESULT_E JudgeCompare(u32 blk, u32 page, u32 result);
-    ALG_RESULT_E JudgeCompareExactly(u32 blk, const PhysBlocks& die_blk, const SchemePage& page, u32 words);
+    u8 UncountedDuts(u32 result);
+    ALG_RESULT_E RecountPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page, u32 uncompared, u8 duts);
     u16 ProcessVerifyBitFail(u32 blk, u32 page, u16 mask);
     ALG_RESULT_E BlankCheckBlock_SM(u32 blk, const PhysBlocks& die_blk);
     u32 PagesToCompare() const { return std::max<u32>(m_PagesPerBlock / m_VerifyPageStep, 1); }

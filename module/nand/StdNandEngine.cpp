@@ -69,7 +69,7 @@ ALG_RESULT_E StdNand::Program_SM(ImagePageInfo& info) {
     if (range.count == 0) return ALG_PASS;
 
     ALG_RESULT_E result = StartEnginePass(ALG_PROGRAM_FAIL);
-    m_pNandApi->SM_SetInterleavedVerify(m_bVerifyAfterProg);
+    m_pNandApi->SM_SetInterleavedVerify(VerifiesWhileProgramming());
     if (result == ALG_PASS) result = ProgramBlocks(info, kNoSectorOffset, &StdNand::ProgramBlock_SM);
     return ResetAfter(result, ALG_PROGRAM_FAIL);
 }
@@ -91,21 +91,27 @@ ALG_RESULT_E StdNand::ProgramBlock_SM(ImagePageInfo& info, u32 blk, const PhysBl
     return result == ALG_PASS ? GetProgResult(blk, die_blk, m_PagesPerBlock) : result;
 }
 
-// The engine knows nothing of this page, so its status is read at once. With "Verify After Programming" the
-// separate verify will pass it over, so it is compared here too.
+// The engine knows nothing of this page, so its status is read at once. When the separate verify will pass it over,
+// it is compared here too.
 ALG_RESULT_E StdNand::ProgramPerSocketPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page) {
     const BusScope processor(*this, BusScope::kProcessor);
     if (SendPage(blk, die_blk, page) == Flow::Stop) return ALG_FAIL;
     if (GetProgResult(blk, die_blk, page.number) != ALG_PASS) return ALG_PROGRAM_FAIL;
-    if (!m_bVerifyAfterProg) return ALG_PASS;
+    if (!VerifiesWhileProgramming()) return ALG_PASS;
     return VerifyPage(blk, die_blk, page, page.WordsWithout(UncomparedWords(blk)), ReadUse::Fetch);
+}
+
+// "Verify After Programming" lets the engine compare each page that it programs. That compare knows no allowance:
+// one wrong bit fails the page as if it had timed out. So where wrong bits are allowed, the separate verify judges.
+bool StdNand::VerifiesWhileProgramming() const {
+    return m_bVerifyAfterProg && m_ErrBitsAllowed == 0;
 }
 
 // Whether this verify follows a program that compared each page it sent. That leaves only the blank pages which the
 // job or the scheme did not send, and which may hold anything.
 bool StdNand::ProgramHasVerified() const {
     const bool programmed = (m_FirstOpFlags & kFirstProgram) == 0;
-    return m_bVerifyAfterProg && programmed && *Host().CurrentOpGet() == HOST_OP_VERIFY;
+    return VerifiesWhileProgramming() && programmed && *Host().CurrentOpGet() == HOST_OP_VERIFY;
 }
 
 ALG_RESULT_E StdNand::Verify_SM(ImagePageInfo& info) {
@@ -130,9 +136,17 @@ ALG_RESULT_E StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, const PhysBlo
     const BusScope engine(*this, BusScope::kEngine);
     CompareWholeWords();
 
-    bool comparing = false;
+    std::optional<u32> comparing;  // the page whose compare runs
+    bool fetched_again = false;    // a recount has asked the scheme for another page since this one
     const auto collect = [&](u32 page) {
-        return std::exchange(comparing, false) ? JudgeCompare(blk, page, m_pNandApi->SM_VerData_GetResult()) : ALG_PASS;
+        if (!comparing) return ALG_PASS;
+        const u32 compared = *std::exchange(comparing, std::nullopt);
+        const u32 result = m_pNandApi->SM_VerData_GetResult();
+        const u8 uncounted = UncountedDuts(result);
+        if (JudgeCompare(blk, page, result & ~u32{uncounted}) != ALG_PASS) return ALG_VERIFY_FAIL;
+        if (uncounted == 0) return ALG_PASS;
+        fetched_again = true;
+        return RecountPage(blk, die_blk, FetchPage(info, blk, compared), uncompared, uncounted);
     };
 
     const bool only_blank_pages = ProgramHasVerified();
@@ -140,17 +154,17 @@ ALG_RESULT_E StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, const PhysBlo
     const ALG_RESULT_E result = ForEachPageToVerify(info, blk, PagesToCompare(), [&](const SchemePage& page) {
         if (only_blank_pages && !page.IsFree()) return ALG_PASS;
         const bool buffer = pages_sent++ % 2 != 0;
-        const u32 words = page.WordsWithout(uncompared);
         LoadEnginePage(die_blk, page, buffer);
+        fetched_again = false;
         if (collect(page.number) != ALG_PASS) return ALG_VERIFY_FAIL;
 
         if (!page.IsShared()) {
             const BusScope processor(*this, BusScope::kProcessor);
-            return VerifyPage(blk, die_blk, page, words, ReadUse::Fetch);
+            const SchemePage current = fetched_again ? FetchPage(info, blk, page.number) : page;
+            return VerifyPage(blk, die_blk, current, current.WordsWithout(uncompared), ReadUse::Fetch);
         }
-        m_pNandApi->SM_DataCompareBuff8(words, buffer, true);
-        if (m_ErrBitsAllowed >= fpga::kBitErrorMax) return JudgeCompareExactly(blk, die_blk, page, words);
-        comparing = true;
+        m_pNandApi->SM_DataCompareBuff8(page.WordsWithout(uncompared), buffer, true);
+        comparing = page.number;
         return ALG_PASS;
     });
     return result == ALG_PASS ? collect(PagesToCompare()) : result;
@@ -166,16 +180,28 @@ ALG_RESULT_E StdNand::JudgeCompare(u32 blk, u32 page, u32 result) {
     return ReportFailure(VERIFY, failed, address, CompareValue()) == Flow::GoOn ? ALG_PASS : ALG_VERIFY_FAIL;
 }
 
-// The engine's counts stop at 15, which settles nothing when that many are allowed. So the result is awaited while
-// the page's data is still at hand, and such a page is counted again cycle by cycle.
-ALG_RESULT_E StdNand::JudgeCompareExactly(u32 blk, const PhysBlocks& die_blk, const SchemePage& page, u32 words) {
-    const u32 result = m_pNandApi->SM_VerData_GetResult();
-    const u32 counts = m_pNandApi->SM_BitErrors();
-    const auto overflowed = [&](u32 dut) { return BitErrorsOf(counts, dut) == fpga::kBitErrorMax; };
-    if (std::ranges::none_of(kDuts, overflowed)) return JudgeCompare(blk, page.number, result);
+// The DUTs that differed in a compare, did not time out, and have a count that settles nothing: the engine's reset
+// after a time-out clears every count, and a count stops at 15, which may be allowed.
+u8 StdNand::UncountedDuts(u32 result) {
+    const u8 judged = OfActiveDuts(result);
+    const u8 differing = judged & ~(judged >> fpga::kStatusTimeoutShift) & kAllDuts;
+    if (differing == 0 || m_ErrBitsAllowed == 0) return 0;
+    if ((result & fpga::kStatusTimeouts) != 0) return differing;
+    if (m_ErrBitsAllowed < fpga::kBitErrorMax) return 0;
 
+    const u32 counts = m_pNandApi->SM_BitErrors();
+    u8 uncounted = 0;
+    for (u32 dut : kDuts) {
+        if (HasDut(differing, dut) && BitErrorsOf(counts, dut) == fpga::kBitErrorMax) uncounted |= DutBit(dut);
+    }
+    return uncounted;
+}
+
+// Compares a page again cycle by cycle, on `duts` only.
+ALG_RESULT_E StdNand::RecountPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page, u32 uncompared, u8 duts) {
     const BusScope processor(*this, BusScope::kProcessor);
-    return VerifyPage(blk, die_blk, page, words, ReadUse::Fetch);
+    const SocketScope sockets(*this, duts);
+    return VerifyPage(blk, die_blk, page, page.WordsWithout(uncompared), ReadUse::Fetch);
 }
 
 // Takes out of an engine result the DUTs whose wrong bits are within the allowance. A time-out is never excused.

@@ -88,6 +88,15 @@ TEST_P(ChipFaults, FailTheirSocketWhileTheOthersFinish) {
     });
 }
 
+// The engine's compare while programming knows no allowance, so a page that the verify would pass must not fail
+// there.
+TEST_P(ChipFaults, AreFoundAsSurelyWhenTheProgramVerifies) {
+    ForEachFault(GetParam(), [](NandRig& rig, const ChipFault& fault, bool per_socket) {
+        rig.Set("Verify After Programming", 1).Run();
+        ExpectOnlyFaultyFailed(rig, fault.found_by, per_socket);
+    });
+}
+
 TEST_P(ChipFaults, EndTheOperationWithItsCodeWhenTheHostSaysStop) {
     ForEachFault(GetParam(), [](NandRig& rig, const ChipFault& fault, bool) {
         rig.Host().Script().failure_answer = 0;
@@ -250,6 +259,46 @@ TEST(Engine, ThatHangsFailsEverySocket) {
         rig.Programmer().GetBoard().GetFpga().Faults().hangs = true;
         EXPECT_NE(rig.Programmer().Run(operation), ALG_PASS);
         EXPECT_FALSE(rig.Host().IsAnySocketLeft());
+    }
+}
+
+// Serves every page from one buffer, which each request fills anew; odd pages go per socket.
+class OneBufferScheme : public SkipScheme {
+public:
+    using SkipScheme::SkipScheme;
+
+    ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
+        const ConstBytes image = ImagePage(blk, page, info);
+        m_buffer.assign(image.begin(), image.end());
+        return page % 2 == 0 ? ServedPage::Shared(m_buffer) : ServedPage::PerSocket(ConstBytes{m_buffer});
+    }
+
+private:
+    Buffer m_buffer;
+};
+
+// After a time-out, the engine's counts are gone: the sockets that only differed are counted again.
+TEST(Engine, CountsTheOtherSocketsAgainWhenOneTimesOut) {
+    for (const bool one_buffer : {false, true}) {
+        for (const u32 allowed : {3, 16}) {
+            for (const u32 page : {4, 7}) {
+                SCOPED_TRACE(testing::Message()
+                             << allowed << " allowed, page " << page << (one_buffer ? ", one buffer" : ""));
+                NandRig rig(Path::Engine);
+                if (one_buffer) rig.Use<OneBufferScheme>();
+                const PerDut<u32> wrong_bits{0, allowed, 0, allowed + 1};
+                for (u32 dut : kDuts) {
+                    for (u32 bit = 0; bit < wrong_bits[dut]; ++bit) rig.Chip(dut).FlipBits(1, page, 3 * bit, 0x10);
+                }
+                rig.Chip(kFaultyDut).Inject({Fault::On::Read, StaysBusy, 1, page, 1});  // after the blank check
+                rig.Set("Error bits allowed in one page", allowed).Run();
+
+                EXPECT_EQ(rig.Verdicts()[0], "pass");
+                EXPECT_EQ(rig.Verdicts()[1], "pass");
+                EXPECT_NE(rig.Verdicts()[2], "pass");
+                EXPECT_THAT(rig.Verdicts()[3], testing::StartsWith("verify 1/"));
+            }
+        }
     }
 }
 

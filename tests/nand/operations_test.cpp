@@ -299,6 +299,28 @@ TEST_P(Operations, FreePagesAreSkippedAsTheJobSays) {
     EXPECT_THAT(pages_programmed("Skip Free Pages", true), ElementsAre(8, 8));
 }
 
+// Has no words for the last page of block 1.
+class ShortBlockScheme : public SkipScheme {
+public:
+    using SkipScheme::SkipScheme;
+
+    u32 NumWordsProgPerPageGet(u32 blk, u32 page) override {
+        return blk == 1 && page == m_pages_per_block - 1 ? 0 : SkipScheme::NumWordsProgPerPageGet(blk, page);
+    }
+};
+
+TEST_P(Operations, APageOfNoWordsIsPartOfTheFreeSpaceAtTheEndOfItsBlock) {
+    const auto pages_programmed = [](const char* setting) {
+        NandRig rig(GetParam());
+        rig.Use<ShortBlockScheme>().BlankImagePage(1, 5).BlankImagePage(1, 6);
+        EXPECT_TRUE(rig.Set(setting, 1).Run());
+        return rig.Chip(0).ProgramCount(1);
+    };
+    EXPECT_EQ(pages_programmed("Neither"), 7U);
+    EXPECT_EQ(pages_programmed("Skip Free Pages"), 5U);
+    EXPECT_EQ(pages_programmed("Skip Last Free Space"), 5U);
+}
+
 TEST_P(Operations, APageThatWasFreeIsProgrammedOnceTheImageHasDataInIt) {
     for (const char* setting : {"Skip Free Pages", "Skip Last Free Space"}) {
         NandRig rig(GetParam());
