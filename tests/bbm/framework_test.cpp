@@ -158,8 +158,10 @@ TEST(RequiredGoodArea, MayEndWithTheDeviceButNotWrapRound) {
                                     {"Required good block area: Number of blocks", blocks}};
     };
     EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip, area(2040, 8)).PowerUp());
-    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip, area(2040, 9)).EndsInError(553, "NeededGoodBlock area exceeds device size."));
-    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip, area(0xFFFFFFFF, 2)).EndsInError(553, "NeededGoodBlock area exceeds device size."));
+    EXPECT_TRUE(
+        SchemeRig(scheme::BBMgr_Skip, area(2040, 9)).EndsInError(553, "NeededGoodBlock area exceeds device size."));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip, area(0xFFFFFFFF, 2))
+                    .EndsInError(553, "NeededGoodBlock area exceeds device size."));
 }
 
 TEST(Registry, ListsItselfAndRefusesAnUnknownOrMissingId) {
@@ -192,7 +194,8 @@ TEST(ShortImage, IsRefusedByTheSchemesWhoseTablesLieAtItsEnd) {
     } cases[] = {
         {scheme::BBMgr_Symbian, 1, "must cover the whole device"},
         {scheme::BBMgr_STM_XSR, 1, "must cover the whole device"},
-        {scheme::BBMgr_GBBM3_FSR, 13, "ends before its control blocks"},  // the example's last 12 blocks stand for the reserve
+        // The example's last 12 blocks stand for the reserve.
+        {scheme::BBMgr_GBBM3_FSR, 13, "ends before its control blocks"},
         {scheme::BBMgr_MTK_WSP, 1, "ends before its table blocks"},
     };
     for (const auto& test : cases) {
