@@ -242,7 +242,8 @@ TEST(FixedPartitions, OnlyArtistaNetStopsShortOfTheDevicesEnd) {
     for (u32 id : {scheme::BBMgr_Skip_ArtistaNet, scheme::BBMgr_Skip_Danube, scheme::BBMgr_Skip_PNX5100}) {
         SchemeRig rig(id);
         ASSERT_TRUE(rig.Pattern(2048).Select({{2007, 2008}}).Run());
-        EXPECT_THAT(rig.Layout(4, 2007, 2008), ElementsAre(2007, id == 113 ? kErased : 2008)) << id;
+        EXPECT_THAT(rig.Layout(4, 2007, 2008), ElementsAre(2007, id == scheme::BBMgr_Skip_ArtistaNet ? kErased : 2008))
+            << id;
     }
 }
 
