@@ -9,8 +9,6 @@
 namespace nandgang::test {
 namespace {
 
-constexpr u32 kSkip = 1;
-
 template <typename Step>
 sim::ErrorReport ErrorOf(Step step) {
     try {
@@ -33,7 +31,7 @@ protected:
         return *m_scheme;
     }
 
-    SchemeRig m_rig{kSkip};
+    SchemeRig m_rig{scheme::BBMgr_Skip};
     BadBlockMgr::BB_SCHEME_PARAMS m_params{.dev_blocks = 100,
                                            .img_blocks = 100,
                                            .pages_per_block = 2,
@@ -143,7 +141,7 @@ TEST_F(Framework, ReversesWordsAndUnpacksTablePages) {
 }
 
 TEST(Summary, CutsALongListAfterACommaAndSaysWhatIsNotListed) {
-    SchemeRig rig(kSkip, {{"BB: max allowed", 11}});
+    SchemeRig rig(scheme::BBMgr_Skip, {{"BB: max allowed", 11}});
     rig.Socket(4, BlockRun(1000, 14)).Socket(3, {17, 2046}).PowerUp();
     const auto& events = rig.Events();
     const auto first = std::ranges::find_if(events, [](const std::string& event) { return event.starts_with("Skt4"); });
@@ -159,9 +157,11 @@ TEST(RequiredGoodArea, MayEndWithTheDeviceButNotWrapRound) {
         return std::vector<Setting>{{"Required good block area: Start block", start},
                                     {"Required good block area: Number of blocks", blocks}};
     };
-    EXPECT_TRUE(SchemeRig(kSkip, area(2040, 8)).PowerUp());
-    EXPECT_TRUE(SchemeRig(kSkip, area(2040, 9)).EndsInError(553, "NeededGoodBlock area exceeds device size."));
-    EXPECT_TRUE(SchemeRig(kSkip, area(0xFFFFFFFF, 2)).EndsInError(553, "NeededGoodBlock area exceeds device size."));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip, area(2040, 8)).PowerUp());
+    EXPECT_TRUE(
+        SchemeRig(scheme::BBMgr_Skip, area(2040, 9)).EndsInError(553, "NeededGoodBlock area exceeds device size."));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip, area(0xFFFFFFFF, 2))
+                    .EndsInError(553, "NeededGoodBlock area exceeds device size."));
 }
 
 TEST(Registry, ListsItselfAndRefusesAnUnknownOrMissingId) {
@@ -176,7 +176,7 @@ TEST(Registry, ListsItselfAndRefusesAnUnknownOrMissingId) {
 }
 
 TEST(Registry, LosesWhatComesAfterItIsFull) {
-    SchemeRig rig(kSkip);
+    SchemeRig rig(scheme::BBMgr_Skip);
     rig.GetHost();
     const BadBlockMgr::QueryBBScheme mute = [](BadBlockMgr::BB_SUPPORT_QUERY_E, SchemeRecord*) { return false; };
     while (BadBlockMgr::AddBBScheme(mute) > 0) {
@@ -192,10 +192,11 @@ TEST(ShortImage, IsRefusedByTheSchemesWhoseTablesLieAtItsEnd) {
         u32 missing_blocks;
         const char* text;
     } cases[] = {
-        {81, 1, "must cover the whole device"},
-        {143, 1, "must cover the whole device"},
-        {145, 13, "ends before its control blocks"},  // the example's last 12 blocks stand for the reserve
-        {148, 1, "ends before its table blocks"},
+        {scheme::BBMgr_Symbian, 1, "must cover the whole device"},
+        {scheme::BBMgr_STM_XSR, 1, "must cover the whole device"},
+        // The example's last 12 blocks stand for the reserve.
+        {scheme::BBMgr_GBBM3_FSR, 13, "ends before its control blocks"},
+        {scheme::BBMgr_MTK_WSP, 1, "ends before its table blocks"},
     };
     for (const auto& test : cases) {
         SchemeRig rig = SchemeRig::FromExample(test.id);

@@ -8,7 +8,7 @@ namespace {
 constexpr Geometry kTiny{10, 4, 512, 16, 8, 2};
 
 TEST(Host, GivesTheSameImageByOffsetAsInRanges) {
-    SchemeRig rig(1, {}, kTiny);
+    SchemeRig rig(scheme::BBMgr_Skip, {}, kTiny);
     sim::Host& host = rig.Pattern(2).Patch(1, 3, 526, Hex("01 02 03")).RangeBlocks(4).GetHost();
     EXPECT_STREQ(host.StringParamGet(kImageSizeParam), "4225");
 
@@ -30,7 +30,7 @@ TEST(Host, GivesTheSameImageByOffsetAsInRanges) {
 }
 
 TEST(Host, KeepsAFailedSocketOffUntilTheNextDevices) {
-    SchemeRig rig(1, {}, kTiny);
+    SchemeRig rig(scheme::BBMgr_Skip, {}, kTiny);
     ASSERT_TRUE(rig.Socket(4).Socket(3).PowerUp());
     sim::Host& host = rig.GetHost();
     EXPECT_NE(host.MisCompare(AlgorithmTypes::VERIFY, 0b1101, 17 << 12 | 3, 0), 0);
@@ -42,7 +42,7 @@ TEST(Host, KeepsAFailedSocketOffUntilTheNextDevices) {
 }
 
 TEST(Programmer, PassesNoSocketOfAStoppedJobAndPowersDown) {
-    SchemeRig rig(1, {}, kTiny);
+    SchemeRig rig(scheme::BBMgr_Skip, {}, kTiny);
     rig.GetHost().Script().stop_after = 2;
     EXPECT_FALSE(rig.Run({Operation::Program}));
     EXPECT_EQ(rig.Verdict(4), "fail (program not finished)");
@@ -50,7 +50,7 @@ TEST(Programmer, PassesNoSocketOfAStoppedJobAndPowersDown) {
 }
 
 TEST(Programmer, ReadsBackNothingButTheDevice) {
-    SchemeRig rig(1, {}, kTiny);
+    SchemeRig rig(scheme::BBMgr_Skip, {}, kTiny);
     ASSERT_TRUE(rig.Pattern(10).Select({{1, 1}}).Run());
     ASSERT_TRUE(rig.ReadBack(4, 10));
     EXPECT_EQ(rig.ReadBackBlock(0), kErased);

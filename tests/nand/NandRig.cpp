@@ -18,7 +18,7 @@ NandRig::NandRig(Path path, const sim::Geometry& geometry) : device(geometry) {
     job.device = geometry;
     job.engine = path == Path::Engine;
     job.image.pattern_blocks = kPatternBlocks;
-    Set(sim::kSchemeSetting, 1);
+    Set(sim::kSchemeSetting, scheme::BBMgr_Skip);
 }
 
 NandRig::~NandRig() {

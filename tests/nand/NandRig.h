@@ -9,6 +9,7 @@
 #include "bbm/registry.h"
 #include "sim/Programmer.h"
 #include "support/SamePage.h"
+#include "support/scheme_ids.h"
 
 namespace nandgang::test {
 

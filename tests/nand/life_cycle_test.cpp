@@ -213,7 +213,7 @@ TEST(IdCheck, ComparesBothBytesOnEveryDie) {
 
 TEST(DeviceFile, DescribesItsDeviceAndProgramsIt) {
     sim::Job job{.image = {.pattern_blocks = 2}, .program_blocks = {{{0, 1}}}, .sockets = {{4, {1}}}};
-    job.settings[sim::kSchemeSetting] = 1U;
+    job.settings[sim::kSchemeSetting] = scheme::BBMgr_Skip;
     sim::Programmer programmer(job);
     FlashAlg64& algorithm = programmer.Algorithm();
     EXPECT_EQ(algorithm.GetDevParms(), &device::_parms);

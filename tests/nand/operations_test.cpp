@@ -140,9 +140,9 @@ TEST(Erase, TakesTheSelectionAndAllBeyondTheImageOrOnlyTheSchemesBlocks) {
         EXPECT_TRUE(rig.Set(sim::kSchemeSetting, scheme).Set("Check BB Marker In DataFile", 0).Run({Operation::Erase}));
         return ErasedBlocks(rig.Chip(3));
     };
-    EXPECT_THAT(erased(1, 0), ElementsAre(1, 12, 14, 15));
-    EXPECT_THAT(erased(1, flags_c::kEraseSchemeBlocksOnly), ElementsAre(1, 3));
-    EXPECT_THAT(erased(0, 0), ElementsAre(1, 2));
+    EXPECT_THAT(erased(scheme::BBMgr_Skip, 0), ElementsAre(1, 12, 14, 15));
+    EXPECT_THAT(erased(scheme::BBMgr_Skip, flags_c::kEraseSchemeBlocksOnly), ElementsAre(1, 3));
+    EXPECT_THAT(erased(scheme::BBMgr_None, 0), ElementsAre(1, 2));
 }
 
 // Block 1 has no place on DUT 1, block 2 on DUTs 0 and 2, block 3 on any. The numbers would wrap onto block 0.

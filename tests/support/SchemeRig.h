@@ -1,13 +1,13 @@
 // The fixture for the tests of a scheme: it runs real jobs on the simulated programmer, and answers questions
 // about what they left on the chips. Sockets go by their numbers, 1 to 4; DUT 0 is socket 4.
 //
-//     SchemeRig rig(1, {{"BB: max allowed", 4}});
+//     SchemeRig rig(scheme::BBMgr_Skip, {{"BB: max allowed", 4}});
 //     rig.Pattern(3).Socket(4, {1}).Socket(3, {2});
 //     ASSERT_TRUE(rig.Run());
 //     EXPECT_THAT(rig.Layout(4, 0, 4), ElementsAre(0, kBad, 1, 2, kErased));
 //     EXPECT_THAT(rig.Read(3, 7, 0, 2048, 4), SamePage(Hex("FF FF 34 12")));
 //
-//     EXPECT_TRUE(SchemeRig(1, {{"Verify Level", 30}}).EndsInError(553, "Unexpected setting"));
+//     EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip, {{"Verify Level", 30}}).EndsInError(553, "Unexpected setting"));
 //
 // Misuse of a chip, and host memory that is not given back, fail the test by themselves. The module is loaded
 // once in a process, so a rig that runs takes it from the rig before, which can still be asked about its chips.
@@ -18,6 +18,7 @@
 #include "platform/bytes.h"
 #include "sim/Job.h"
 #include "support/SamePage.h"
+#include "support/scheme_ids.h"
 
 namespace nandgang::sim {
 class Host;

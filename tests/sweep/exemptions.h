@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "support/scheme_ids.h"
 
 namespace nandgang::test {
 
@@ -26,11 +27,11 @@ struct Exemption {
 // A row for each, in the order of the ids.
 // clang-format off
 inline constexpr Exemption kExemptions[] = {
-    {0, Rule::BadBlocksStayEmpty, "None writes the image as it is"},
-    {16, Rule::VerifyPassesAfterRead, "the image moves down by a page, which a read does not undo"},
-    {30, Rule::SameAlone, "a block that is pushed out of its partition in one socket is dropped in all"},
-    {106, Rule::VerifyPassesAfterRead, "a read closes up the blocks that hold nothing, the unselected ones among them"},
-    {140, Rule::SameAlone, "a block that is bad in one socket is left out in all"},
+    {scheme::BBMgr_None, Rule::BadBlocksStayEmpty, "None writes the image as it is"},
+    {scheme::BBMgr_SamMS, Rule::VerifyPassesAfterRead, "the image moves down by a page, which a read does not undo"},
+    {scheme::BBMgr_Npartition_Skip, Rule::SameAlone, "a block that is pushed out of its partition in one socket is dropped in all"},
+    {scheme::BBMgr_Oki_Data, Rule::VerifyPassesAfterRead, "a read closes up the blocks that hold nothing, the unselected ones among them"},
+    {scheme::BBMgr_ReadBack, Rule::SameAlone, "a block that is bad in one socket is left out in all"},
 };
 // clang-format on
 

@@ -3,11 +3,8 @@
 namespace nandgang::test {
 namespace {
 
-constexpr u32 kNone = 0;
-constexpr u32 kSkip = 1;
-
 TEST(None, WritesTheImageAsItIsEvenIntoBadBlocks) {
-    SchemeRig rig(kNone);
+    SchemeRig rig(scheme::BBMgr_None);
     rig.Pattern(2048).Select({{0, 2}, {2047, 2047}}).Socket(4, {0, 1}).Socket(3, BlockRun(2, 50));
     rig.Set("Check BB Marker In DataFile", 0);
     ASSERT_TRUE(rig.Run());
@@ -19,13 +16,13 @@ TEST(None, WritesTheImageAsItIsEvenIntoBadBlocks) {
 
 TEST(None, MovesTheMarkOnlyOnPagesOf2048Words) {
     const std::vector<Setting> settings{{"Bad Block Marker Offset", 1}};
-    SchemeRig rig(kNone, settings);
+    SchemeRig rig(scheme::BBMgr_None, settings);
     rig.Chip(4).SetByte(7, 0, 2048 + 48, 0x00);
     rig.Chip(4).SetByte(9, 0, 2048, 0x00);
     ASSERT_TRUE(rig.PowerUp());
     EXPECT_THAT(rig.Events(), testing::Contains("Skt4 bad blocks= < 1> 7,"));
 
-    SchemeRig wide(kNone, settings, kLargePage16);
+    SchemeRig wide(scheme::BBMgr_None, settings, kLargePage16);
     EXPECT_TRUE(wide.EndsInError(553, "Invalid setting for \"BB Marker Offset\""));
     EXPECT_EQ(wide.ErrorSource(), "BBMgr_None");
 }
@@ -33,7 +30,7 @@ TEST(None, MovesTheMarkOnlyOnPagesOf2048Words) {
 TEST(Skip, PutsEachBlockInTheNextGoodOneOnEveryKindOfDevice) {
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16, kSmallPage8, kSmallPage16}) {
         SCOPED_TRACE(testing::Message() << geometry.main_bytes << " bytes, " << geometry.bus_bits << " bits");
-        SchemeRig rig(kSkip, {}, geometry);
+        SchemeRig rig(scheme::BBMgr_Skip, {}, geometry);
         rig.Patch(1, 3, geometry.main_bytes + 8, Hex("12 34")).Socket(4, {1, 2}).Socket(1, {3});
         ASSERT_TRUE(rig.Run());
         EXPECT_THAT(rig.Layout(4, 0, 6), ElementsAre(0, kBad, kBad, 1, 2, 3, kErased));
@@ -47,7 +44,7 @@ TEST(Skip, PutsEachBlockInTheNextGoodOneOnEveryKindOfDevice) {
 }
 
 TEST(Skip, EndsTheImageShortOfTheAllowedBadBlocks) {
-    SchemeRig rig(kSkip);
+    SchemeRig rig(scheme::BBMgr_Skip);
     rig.Pattern(2048).Select({{2007, 2047}}).Socket(4, BlockRun(100, 40)).Socket(3);
     ASSERT_TRUE(rig.Run());
     EXPECT_THAT(rig.PlacesOf(4, 2007), ElementsAre(2047));
@@ -55,9 +52,9 @@ TEST(Skip, EndsTheImageShortOfTheAllowedBadBlocks) {
 }
 
 TEST(Skip, FailsOnlyTheDevicesThatDoNotFit) {
-    SchemeRig rig(kSkip, {{"BB: max allowed", 4},
-                          {"Required good block area: Start block", 10},
-                          {"Required good block area: Number of blocks", 5}});
+    SchemeRig rig(scheme::BBMgr_Skip, {{"BB: max allowed", 4},
+                                       {"Required good block area: Start block", 10},
+                                       {"Required good block area: Number of blocks", 5}});
     rig.Socket(4, BlockRun(20, 5)).Socket(3, {0}).Socket(2, {14}).Socket(1, {1, 9, 15, 16});
     EXPECT_FALSE(rig.Run());
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(2, 3, 4));
@@ -70,7 +67,7 @@ TEST(Skip, FailsOnlyTheDevicesThatDoNotFit) {
 }
 
 TEST(Skip, EndsTheJobWhenNoDeviceIsLeftAndTakesTheNextSet) {
-    SchemeRig rig(kSkip);
+    SchemeRig rig(scheme::BBMgr_Skip);
     EXPECT_TRUE(rig.Socket(4, {0, 1}).EndsInError(553, "unexpected number or position of bad blocks"));
     ASSERT_TRUE(rig.Socket(4, {2}).Run());
     EXPECT_THAT(rig.Layout(4, 0, 4), ElementsAre(0, 1, kBad, 2, 3));

@@ -17,7 +17,7 @@ constexpr char kImage2Start[] = "TI Partition: 2nd Image Start Block";
 constexpr char kImage2Size[] = "TI Partition: 2nd Image Code Size (blocks)";
 constexpr char kFileSystemStart[] = "TI Partition: FS Image Start Block";
 
-// What scheme 92 requires; the others ignore it.
+// What BBMgr_TIAndFFX requires; the others ignore it.
 std::vector<Setting> FivePartitions() {
     constexpr u32 kRows[5][3] = {{0, 3, 2}, {4, 9, 4}, {12, 15, 3}, {16, 19, 2}, {1024, 0xFFFFFFFF, 0}};
     std::vector<Setting> settings;
@@ -79,8 +79,16 @@ TEST(FlashFx, TheTargetFindsTheImageThroughTheMap) {
         u32 numbered_from = 0;
         u32 shift = 0;
     };
-    for (const Case& c :
-         std::vector<Case>{{12}, {103}, {100, 0, 1}, {14}, {76}, {142}, {70}, {91, 128}, {141, 165}, {92, 1024}}) {
+    for (const Case& c : std::vector<Case>{{scheme::BBMgr_Datalight},
+                                           {scheme::BBMgr_FFX_with_SA},
+                                           {scheme::BBMgr_FFX_Custom, 0, 1},
+                                           {scheme::BBMgr_Broadcom},
+                                           {scheme::BBMgr_Datalight_v3},
+                                           {scheme::BBMgr_Datalight_v3_MVECC},
+                                           {scheme::BBMgr_TI_Partition},
+                                           {scheme::BBMgr_TI_Partition_FX3, 128},
+                                           {scheme::BBMgr_TI_XL_FFX3, 165},
+                                           {scheme::BBMgr_TIAndFFX, 1024}}) {
         SCOPED_TRACE(c.id);
         SchemeRig rig(c.id, FivePartitions());
         rig.Pattern(1504).Select({{1499, 1503}}).Socket(4, {1500, 1502}).Socket(1, {1501, 1503, 2042, 2046});
@@ -113,10 +121,13 @@ ByteVector ExpectedPage(const PageCase& c, u32 copy) {
               Le32({kMap, kMap, c.entry_of_1500})});
     page.resize(c.device.PageBytes(), 0xFF);
     const bool wide = c.device.bus_bits == 16;
-    if (wide && (c.id == 76 || c.id == 142 || c.id == 91)) ReverseGroups(page, 2);
-    if (c.id == 92) page[515] = 0x1E;
-    if (wide && c.device.main_bytes == 512 && (c.id == 14 || c.id == 70)) std::fill_n(&page[520], 8, 0x52 + copy);
-    for (u32 sector = 0; c.id == 142 && sector < 4; ++sector) {
+    if (wide && (c.id == scheme::BBMgr_Datalight_v3 || c.id == scheme::BBMgr_Datalight_v3_MVECC ||
+                 c.id == scheme::BBMgr_TI_Partition_FX3))
+        ReverseGroups(page, 2);
+    if (c.id == scheme::BBMgr_TIAndFFX) page[515] = 0x1E;
+    if (wide && c.device.main_bytes == 512 && (c.id == scheme::BBMgr_Broadcom || c.id == scheme::BBMgr_TI_Partition))
+        std::fill_n(&page[520], 8, 0x52 + copy);
+    for (u32 sector = 0; c.id == scheme::BBMgr_Datalight_v3_MVECC && sector < 4; ++sector) {
         const auto code = ECC_Monahans_6BYTE(EccSectorOf(page, sector), wide ? 2 : 1);
         for (u32 index = 0; index < 6; ++index) page[2088 + 6 * sector + index] = code[wide ? index ^ 1 : index];
     }
@@ -125,25 +136,25 @@ ByteVector ExpectedPage(const PageCase& c, u32 copy) {
 
 TEST(FlashFx, BothCopiesOfTheMapPage) {
     const PageCase cases[] = {
-        {12, kDefaultDevice, kBit31 | 2000, 0x8011, 2048, 0xFFFF},
-        {12, kSmallPage16, kBit31 | 4000, 0x4000, 512, 0xFFFF},
-        {103, kSmallPage8, kBit31 | 4000, 0x4000, 512, 0xFFFF},
-        {103, kSmallPage16, kBit31 | 4000, 0x2000, 512, 0xFFFF},
-        {100, kDefaultDevice, kBit31 | 2000, 0x8000, 512, 0xFFFF},
-        {14, kDefaultDevice, kBit31 | 2000, 0x8000, 512, 0xFFFF},
-        {14, kSmallPage16, kBit31 | 4000, 0x2000, 512, 0xFFFF},
-        {70, kLargePage16, kBit31 | 2000, 0x8000, 512, 0xFFFF},
-        {70, kSmallPage16, kBit31 | 4000, 0x2000, 512, 0xFFFF},
-        {76, kDefaultDevice, kBit31 | 2000, 0x8011, 2048, 0x8030},
-        {76, kSmallPage16, kBit31 | 4000, 0x4000, 512, 0x8060},
-        {76, {2000, 64, 4096, 128, 8, 40}, 1954 | kBit31, 0x8012, 2048, 0x802E},
-        {142, kDefaultDevice, kBit31 | 2000, 0x8011, 2048, 0x8030},
-        {142, kLargePage16, kBit31 | 2000, 0x8011, 2048, 0x8030},
-        {91, kLargePage16, 1875, 0x8000, 2048, 0x802D, kBit31 | 1372},
-        {91, {2048, 64, 8192, 256, 8, 40}, 1875, 0x8000, 2048, 0x802D, kBit31 | 1372},
-        {141, kDefaultDevice, kBit31 | 1839, 0x8000, 2048, 0x002C, 1335},
-        {92, kDefaultDevice, kBit31 | 1000, 0x8000, 512, 0x8018, kBit31 | 476},
-        {92, kSmallPage8, 3000, 0x4000, 512, 0x8048, kBit31 | 476},
+        {scheme::BBMgr_Datalight, kDefaultDevice, kBit31 | 2000, 0x8011, 2048, 0xFFFF},
+        {scheme::BBMgr_Datalight, kSmallPage16, kBit31 | 4000, 0x4000, 512, 0xFFFF},
+        {scheme::BBMgr_FFX_with_SA, kSmallPage8, kBit31 | 4000, 0x4000, 512, 0xFFFF},
+        {scheme::BBMgr_FFX_with_SA, kSmallPage16, kBit31 | 4000, 0x2000, 512, 0xFFFF},
+        {scheme::BBMgr_FFX_Custom, kDefaultDevice, kBit31 | 2000, 0x8000, 512, 0xFFFF},
+        {scheme::BBMgr_Broadcom, kDefaultDevice, kBit31 | 2000, 0x8000, 512, 0xFFFF},
+        {scheme::BBMgr_Broadcom, kSmallPage16, kBit31 | 4000, 0x2000, 512, 0xFFFF},
+        {scheme::BBMgr_TI_Partition, kLargePage16, kBit31 | 2000, 0x8000, 512, 0xFFFF},
+        {scheme::BBMgr_TI_Partition, kSmallPage16, kBit31 | 4000, 0x2000, 512, 0xFFFF},
+        {scheme::BBMgr_Datalight_v3, kDefaultDevice, kBit31 | 2000, 0x8011, 2048, 0x8030},
+        {scheme::BBMgr_Datalight_v3, kSmallPage16, kBit31 | 4000, 0x4000, 512, 0x8060},
+        {scheme::BBMgr_Datalight_v3, {2000, 64, 4096, 128, 8, 40}, 1954 | kBit31, 0x8012, 2048, 0x802E},
+        {scheme::BBMgr_Datalight_v3_MVECC, kDefaultDevice, kBit31 | 2000, 0x8011, 2048, 0x8030},
+        {scheme::BBMgr_Datalight_v3_MVECC, kLargePage16, kBit31 | 2000, 0x8011, 2048, 0x8030},
+        {scheme::BBMgr_TI_Partition_FX3, kLargePage16, 1875, 0x8000, 2048, 0x802D, kBit31 | 1372},
+        {scheme::BBMgr_TI_Partition_FX3, {2048, 64, 8192, 256, 8, 40}, 1875, 0x8000, 2048, 0x802D, kBit31 | 1372},
+        {scheme::BBMgr_TI_XL_FFX3, kDefaultDevice, kBit31 | 1839, 0x8000, 2048, 0x002C, 1335},
+        {scheme::BBMgr_TIAndFFX, kDefaultDevice, kBit31 | 1000, 0x8000, 512, 0x8018, kBit31 | 476},
+        {scheme::BBMgr_TIAndFFX, kSmallPage8, 3000, 0x4000, 512, 0x8048, kBit31 | 476},
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " on " << c.device.main_bytes << "x" << c.device.bus_bits);
@@ -167,15 +178,18 @@ TEST(FlashFx, PlacementInTheReserve) {
         std::vector<u32> entries;
     };
     const Case cases[] = {
-        {12, {200, 2047}, 2045, {kUnusable, kMap, kMap, k200, kFree}},
-        {12, {200, 2046}, 2044, {kUnusable, kUnusable, kMap, kMap, k200, kFree}},
-        {12, {200, 300, 2042, 2044}, 2046, {kMap, kMap, k200, kUnusable, k300, kFree}},
-        {12, {200, 2000, 2044}, 2046, {kMap, kMap, k200, kUnusable, kFree}},
-        {76, {200, 300, 2041, 2046}, 2044, {k200, kUnusable, kMap, kMap, k300, kFree, kUnusable}},
-        {142, {200, 2046}, 2044, {kUnusable, kUnusable, kMap, kMap, k200}},
-        {14, {100, 200}, 2046, {kMap, kMap, k200, kFree}},
-        {70, {40, 200}, 2046, {kMap, kMap, kBit31 | 40, k200}},
-        {91, {40, 500}, 2046, {kMap, kMap, 372, kFree}},
+        {scheme::BBMgr_Datalight, {200, 2047}, 2045, {kUnusable, kMap, kMap, k200, kFree}},
+        {scheme::BBMgr_Datalight, {200, 2046}, 2044, {kUnusable, kUnusable, kMap, kMap, k200, kFree}},
+        {scheme::BBMgr_Datalight, {200, 300, 2042, 2044}, 2046, {kMap, kMap, k200, kUnusable, k300, kFree}},
+        {scheme::BBMgr_Datalight, {200, 2000, 2044}, 2046, {kMap, kMap, k200, kUnusable, kFree}},
+        {scheme::BBMgr_Datalight_v3,
+         {200, 300, 2041, 2046},
+         2044,
+         {k200, kUnusable, kMap, kMap, k300, kFree, kUnusable}},
+        {scheme::BBMgr_Datalight_v3_MVECC, {200, 2046}, 2044, {kUnusable, kUnusable, kMap, kMap, k200}},
+        {scheme::BBMgr_Broadcom, {100, 200}, 2046, {kMap, kMap, k200, kFree}},
+        {scheme::BBMgr_TI_Partition, {40, 200}, 2046, {kMap, kMap, kBit31 | 40, k200}},
+        {scheme::BBMgr_TI_Partition_FX3, {40, 500}, 2046, {kMap, kMap, 372, kFree}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " with " << testing::PrintToString(c.bad));
@@ -196,18 +210,22 @@ TEST(FlashFx, ADeviceThatDoesNotFitFailsAlone) {
         Geometry device = kDefaultDevice;
     };
     const Case cases[] = {
-        {12, BlockRun(200, 47), "Reserved block array too small, need:47 blocks on DUT2 \n"},
-        {12, Blocks({BlockRun(200, 45), {2046}}), "No room in the reserve"},
-        {142, every_other, "No room in the reserve"},
-        {76, every_other, "No room in the reserve"},
-        {100, BlockRun(200, 46), "No room in the reserve"},
-        {12, BlockRun(200, 115), "Map table is too small for 115 blocks on DUT2 \n", kManySmallBlocks},
-        {76, BlockRun(200, 119), "Map table is too small for 119 blocks on DUT2 \n", kManySmallBlocks},
-        {103, Blocks({BlockRun(200, 109), {8182, 8184, 8186, 8188, 8190}}), "cannot describe", kManySmallBlocks},
-        {76, {8071}, "cannot describe", kManySmallBlocks},
-        {70, {10, 20, 88}, "in Image 1 on the device need:2 blocks of padding on DUT3 \n"},
-        {91, BlockRun(88, 16), "in Image 2 on the device need:15 blocks of padding on DUT3 \n"},
-        {92, {4, 6, 9}, "Not enough blocks in partition 1 on DUT3 \n"},
+        {scheme::BBMgr_Datalight, BlockRun(200, 47), "Reserved block array too small, need:47 blocks on DUT2 \n"},
+        {scheme::BBMgr_Datalight, Blocks({BlockRun(200, 45), {2046}}), "No room in the reserve"},
+        {scheme::BBMgr_Datalight_v3_MVECC, every_other, "No room in the reserve"},
+        {scheme::BBMgr_Datalight_v3, every_other, "No room in the reserve"},
+        {scheme::BBMgr_FFX_Custom, BlockRun(200, 46), "No room in the reserve"},
+        {scheme::BBMgr_Datalight, BlockRun(200, 115), "Map table is too small for 115 blocks on DUT2 \n",
+         kManySmallBlocks},
+        {scheme::BBMgr_Datalight_v3, BlockRun(200, 119), "Map table is too small for 119 blocks on DUT2 \n",
+         kManySmallBlocks},
+        {scheme::BBMgr_FFX_with_SA, Blocks({BlockRun(200, 109), {8182, 8184, 8186, 8188, 8190}}), "cannot describe",
+         kManySmallBlocks},
+        {scheme::BBMgr_Datalight_v3, {8071}, "cannot describe", kManySmallBlocks},
+        {scheme::BBMgr_TI_Partition, {10, 20, 88}, "in Image 1 on the device need:2 blocks of padding on DUT3 \n"},
+        {scheme::BBMgr_TI_Partition_FX3, BlockRun(88, 16),
+         "in Image 2 on the device need:15 blocks of padding on DUT3 \n"},
+        {scheme::BBMgr_TIAndFFX, {4, 6, 9}, "Not enough blocks in partition 1 on DUT3 \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << ": " << c.message);
@@ -221,7 +239,7 @@ TEST(FlashFx, ADeviceThatDoesNotFitFailsAlone) {
 }
 
 TEST(FlashFx, AReserveMayBeUsedUp) {
-    SchemeRig rig(12);
+    SchemeRig rig(scheme::BBMgr_Datalight);
     rig.Pattern(246).Select({{244, 245}}).Socket(4, BlockRun(200, 46)).Socket(3, Blocks({BlockRun(200, 45), {2000}}));
     ASSERT_TRUE(rig.Run());
     EXPECT_THAT(rig.Layout(4, 1999, 2001), ElementsAre(kErased, 245, 244));
@@ -233,24 +251,24 @@ TEST(FlashFx, AReserveMayBeUsedUp) {
 }
 
 TEST(FlashFx, WithoutAReserveNoDevicePasses) {
-    SchemeRig rig(12, {}, WithBlocks(kDefaultDevice, 1000));
+    SchemeRig rig(scheme::BBMgr_Datalight, {}, WithBlocks(kDefaultDevice, 1000));
     EXPECT_FALSE(rig.Run());
     EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
 
-    SchemeRig proportional(76, {}, WithBlocks(kDefaultDevice, 1000));
+    SchemeRig proportional(scheme::BBMgr_Datalight_v3, {}, WithBlocks(kDefaultDevice, 1000));
     EXPECT_TRUE(proportional.Run());
     EXPECT_TRUE(proportional.Logged("Max user data size = 132059136 bytes"));  // 977 blocks
 }
 
 TEST(FlashFx, Version3ReportsBadReserveBlocksAndEndsTheJobWhenTheReserveRunsOut) {
-    SchemeRig rig(76);
+    SchemeRig rig(scheme::BBMgr_Datalight_v3);
     rig.Socket(4, {2042}).Socket(3, BlockRun(200, 47));
     EXPECT_TRUE(rig.EndsInError(553, "BlockMapGenerate found too many blocks!\n"));
     EXPECT_TRUE(rig.Logged("RBA area bad blocks - Skt:0 Index:5"));
 }
 
 TEST(FlashFx, OneBlockSkipEndsOnTheReservesFirstBlock) {
-    SchemeRig rig(100);
+    SchemeRig rig(scheme::BBMgr_FFX_Custom);
     ASSERT_TRUE(rig.Pattern(2000).Select({{0, 0}, {1999, 1999}}).Socket(4).Socket(3, {2000}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(1, 2000, 2046, 2047));
     EXPECT_EQ(rig.BlockAt(3, 2045), 1999);
@@ -258,7 +276,7 @@ TEST(FlashFx, OneBlockSkipEndsOnTheReservesFirstBlock) {
 }
 
 TEST(FlashFx, BroadcomBootCodeStaysBelowBlock128) {
-    SchemeRig rig(14);
+    SchemeRig rig(scheme::BBMgr_Broadcom);
     rig.Pattern(127).Patch(128, 0, 0, Hex("12 34")).Select({{125, 128}}).Socket(4, {5}).Socket(3, {5, 6}).Run();
     EXPECT_TRUE(rig.Passed(4)) << "block 127, which it pushes out, is blank";
     EXPECT_THAT(rig.Layout(4, 125, 128), ElementsAre(kErased, 125, 126, 128));
@@ -269,7 +287,7 @@ TEST(FlashFx, BroadcomBootCodeStaysBelowBlock128) {
 }
 
 TEST(FlashFx, TiImagesSkipIntoTheirPaddings) {
-    for (u32 id : {70, 91}) {
+    for (u32 id : {scheme::BBMgr_TI_Partition, scheme::BBMgr_TI_Partition_FX3}) {
         SchemeRig rig(id);
         rig.Pattern(129).Select({{0, 1}, {84, 90}, {112, 128}}).Socket(4, {40}).Socket(3, {87, 89});
         ASSERT_TRUE(rig.Run());
@@ -278,7 +296,7 @@ TEST(FlashFx, TiImagesSkipIntoTheirPaddings) {
         EXPECT_THAT(rig.WrittenBlocks(3), ElementsAre(0, 1, 84, 85, 88, 90, 91, 113, 128, 2046, 2047));
     }
 
-    SchemeRig rig(141, {{kImage2Size, 2}});
+    SchemeRig rig(scheme::BBMgr_TI_XL_FFX3, {{kImage2Size, 2}});
     ASSERT_TRUE(rig.Pattern(56).Select({{51, 55}}).Socket(4, {1}).Run());
     EXPECT_THAT(rig.Layout(4, 51, 55), ElementsAre(kErased, 51, 53, 54, kErased));
     EXPECT_TRUE(rig.Logged("2nd ptn, start at blk #53, total #2 blks\n"));
@@ -289,14 +307,14 @@ TEST(FlashFx, TiImagesSkipIntoTheirPaddings) {
 }
 
 TEST(FlashFx, TiBootBlocksMayNotRunIntoImage1) {
-    SchemeRig rig(70, {{kImage1Start, 4}, {kImage1Size, 80}});
+    SchemeRig rig(scheme::BBMgr_TI_Partition, {{kImage1Start, 4}, {kImage1Size, 80}});
     rig.Socket(4, {4}).Socket(3, {3}).Run();
     EXPECT_TRUE(rig.Passed(4));
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
 }
 
 TEST(FlashFx, FourTiPartitionsSkipEachOnItsOwn) {
-    SchemeRig rig(92, FivePartitions());
+    SchemeRig rig(scheme::BBMgr_TIAndFFX, FivePartitions());
     ASSERT_TRUE(rig.Pattern(22).Socket(4, {1, 4, 6}).Socket(3, {10, 13}).Run());
     EXPECT_THAT(rig.Layout(4, 0, 9), ElementsAre(0, kBad, 1, kErased, kBad, 4, kBad, 5, 6, 7));
     EXPECT_THAT(rig.Layout(3, 10, 18), ElementsAre(kBad, kErased, 12, kBad, 13, 14, 16, 17, kErased));
@@ -322,7 +340,9 @@ TEST(FlashFx, SpecialMarksNeedBothWords) {
         Geometry device;
         u32 second_byte;
     };
-    for (const Case& c : {Case{103, kDefaultDevice, 5}, Case{103, kLargePage16, 10}, Case{76, kLargePage16, 5}}) {
+    for (const Case& c :
+         {Case{scheme::BBMgr_FFX_with_SA, kDefaultDevice, 5}, Case{scheme::BBMgr_FFX_with_SA, kLargePage16, 10},
+          Case{scheme::BBMgr_Datalight_v3, kLargePage16, 5}}) {
         SchemeRig rig(c.id, {}, c.device);
         const u32 first_byte = c.device.bus_bits == 16 ? 1 : 0;
         rig.Socket(4);
@@ -341,22 +361,22 @@ TEST(FlashFx, RefusedSettingsAndDevices) {
         Geometry device = kDefaultDevice;
     };
     const Case cases[] = {
-        {142, {}, "needs a spare area", kSmallPage8},
-        {14, {}, "needs more than 128 blocks", WithBlocks(kDefaultDevice, 100)},
-        {70, {{kImage2Start, 128}}, "Image 1 followed by 2 then File System"},
-        {70, {{kImage1Size, 88}}, "Image 1 reaches"},
-        {91, {{kImage2Size, 0xFFFFFFFF}}, "Image 2 reaches"},
-        {141, {{kFileSystemStart, 2009}}, "file system cannot start"},
-        {92, {{"TI Partition 5 End", 2049}}, "Partition End Address exceeds device size."},
-        {92, {{"TI Partition 4 End", 1024}}, "Partition 4 does not end before"},
-        {92, {{"TI Partition 2 Length", 7}}, "Partition 2 is too small"},
-        {92, {{"TI Partition 3 Start", 7}}, "Partition 2 overlaps"},
-        {92, {{"TI Partition 5 Start", 2048}}, "file system cannot start"},
+        {scheme::BBMgr_Datalight_v3_MVECC, {}, "needs a spare area", kSmallPage8},
+        {scheme::BBMgr_Broadcom, {}, "needs more than 128 blocks", WithBlocks(kDefaultDevice, 100)},
+        {scheme::BBMgr_TI_Partition, {{kImage2Start, 128}}, "Image 1 followed by 2 then File System"},
+        {scheme::BBMgr_TI_Partition, {{kImage1Size, 88}}, "Image 1 reaches"},
+        {scheme::BBMgr_TI_Partition_FX3, {{kImage2Size, 0xFFFFFFFF}}, "Image 2 reaches"},
+        {scheme::BBMgr_TI_XL_FFX3, {{kFileSystemStart, 2009}}, "file system cannot start"},
+        {scheme::BBMgr_TIAndFFX, {{"TI Partition 5 End", 2049}}, "Partition End Address exceeds device size."},
+        {scheme::BBMgr_TIAndFFX, {{"TI Partition 4 End", 1024}}, "Partition 4 does not end before"},
+        {scheme::BBMgr_TIAndFFX, {{"TI Partition 2 Length", 7}}, "Partition 2 is too small"},
+        {scheme::BBMgr_TIAndFFX, {{"TI Partition 3 Start", 7}}, "Partition 2 overlaps"},
+        {scheme::BBMgr_TIAndFFX, {{"TI Partition 5 Start", 2048}}, "file system cannot start"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(SchemeRig(c.id, FivePartitions(), c.device).Set(c.settings).EndsInError(553, c.text)) << c.text;
     }
-    EXPECT_TRUE(SchemeRig(92).EndsInError(553, "Missing parameter: TI Partition 1 Start"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_TIAndFFX).EndsInError(553, "Missing parameter: TI Partition 1 Start"));
 }
 
 }  // namespace

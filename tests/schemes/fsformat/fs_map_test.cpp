@@ -1,5 +1,5 @@
-// The file-system maps (7, 11, 49, 52, 59, 29) and the Block Map Format (62), which all replace from the bottom of
-// their reserve upward.
+// The file-system maps (BBMgr_FSMap, BBMgr_FS and the BBMgr_FSMap2 family) and the Block Map Format
+// (BBMgr_Format_Table), which all replace from the bottom of their reserve upward.
 #include "ecc/remap_table_ecc.h"
 #include "support/SchemeRig.h"
 #include "support/expected_pages.h"
@@ -32,15 +32,20 @@ TEST(FsMap, TheTargetFindsTheImageThroughTheMap) {
     struct Case {
         u32 id, entries_offset, shift;
     };
-    for (const auto& [id, offset, shift] :
-         {Case{7, 40, 9}, {11, 8, 0}, {49, 12, 0}, {52, 12, 9}, {59, 56, 9}, {29, 12, 9}}) {
+    for (const auto& [id, offset, shift] : {Case{scheme::BBMgr_FSMap, 40, 9},
+                                            {scheme::BBMgr_FS, 8, 0},
+                                            {scheme::BBMgr_FSMap2, 12, 0},
+                                            {scheme::BBMgr_FSMap2_DW, 12, 9},
+                                            {scheme::BBMgr_FSMap2_DW_Offset, 56, 9},
+                                            {scheme::BBMgr_FSMap2_DWSwap, 12, 9}}) {
         SCOPED_TRACE(id);
         SchemeRig rig(id, {{kDumpStart, 10}});
         WithReserve(rig.Pattern(5), 1, 9).Socket(4, {2, 3, 11}).Socket(2, {4, 10, 13, 2008, 2010});
         ASSERT_TRUE(rig.Run());
         for (u32 socket : {4, 2}) {
             for (u32 block = 1; block < 5; ++block) {
-                const u32 place = Followed(rig.Page(socket, 0, 0), offset, id == 29, block + shift);
+                const u32 place =
+                    Followed(rig.Page(socket, 0, 0), offset, id == scheme::BBMgr_FSMap2_DWSwap, block + shift);
                 EXPECT_THAT(rig.Page(socket, place, 1), SamePage(rig.ImagePage(block, 1)));
             }
         }
@@ -58,15 +63,15 @@ TEST(FsMap, EachFormatHasItsPlaceAndByteOrder) {
         const char* entries;
     };
     const Case cases[] = {
-        {11, kLargePage16, false, 8, 2104, "0102 07D9 07D8 07DA"},
-        {11, kLargePage16, true, 8, 2104, "0201 D907 D807 DA07"},
-        {11, kDefaultDevice, false, 8, 2104, "0201 D907 D807 DA07"},
-        {49, kLargePage16, false, 12, 160, "0201 D907"},
-        {52, kLargePage16, false, 12, 160, "0102 07D9"},
-        {52, kDefaultDevice, false, 12, 160, "0201 D907"},
-        {59, kLargePage16, false, 56, 160, "0102 07D9"},
-        {29, kLargePage16, false, 12, 160, "07D9 0102"},
-        {29, kDefaultDevice, false, 12, 160, "07D9 0102"},
+        {scheme::BBMgr_FS, kLargePage16, false, 8, 2104, "0102 07D9 07D8 07DA"},
+        {scheme::BBMgr_FS, kLargePage16, true, 8, 2104, "0201 D907 D807 DA07"},
+        {scheme::BBMgr_FS, kDefaultDevice, false, 8, 2104, "0201 D907 D807 DA07"},
+        {scheme::BBMgr_FSMap2, kLargePage16, false, 12, 160, "0201 D907"},
+        {scheme::BBMgr_FSMap2_DW, kLargePage16, false, 12, 160, "0102 07D9"},
+        {scheme::BBMgr_FSMap2_DW, kDefaultDevice, false, 12, 160, "0201 D907"},
+        {scheme::BBMgr_FSMap2_DW_Offset, kLargePage16, false, 56, 160, "0102 07D9"},
+        {scheme::BBMgr_FSMap2_DWSwap, kLargePage16, false, 12, 160, "07D9 0102"},
+        {scheme::BBMgr_FSMap2_DWSwap, kDefaultDevice, false, 12, 160, "07D9 0102"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(testing::Message() << test.id << ": " << test.entries);
@@ -81,7 +86,7 @@ TEST(FsMap, EachFormatHasItsPlaceAndByteOrder) {
 }
 
 TEST(FsMap, TheHeadersReserveIsMappedInBothFirstBlocks) {
-    SchemeRig rig(7);
+    SchemeRig rig(scheme::BBMgr_FSMap);
     WithReserve(rig.Pattern(2), 1000, 200).Socket(4, {5, 1000}).Socket(3, BlockRun(2, 118)).Socket(2, {1}).Run();
     for (u32 block : {0, 1}) {
         EXPECT_THAT(rig.Page(4, block, 0),
@@ -92,7 +97,7 @@ TEST(FsMap, TheHeadersReserveIsMappedInBothFirstBlocks) {
 }
 
 TEST(FsMap, OnlyAUserBlockNeedsItsReplacementInsideTheReserve) {
-    SchemeRig rig(7);
+    SchemeRig rig(scheme::BBMgr_FSMap);
     WithReserve(rig, 10, 4).Socket(4, {10, 11, 20}).Socket(3, {2, 10, 11}).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
     EXPECT_THAT(rig.Read(3, 0, 0, 40, 12), SamePage(Le16({2, 12, 10, 13, 11, 14})));
@@ -102,7 +107,7 @@ TEST(FsMap, ALongMapRunsOnIntoPage1) {
     struct Case {
         u32 id, offset;
     };
-    for (const auto& [id, offset] : {Case{49, 12}, {59, 56}}) {
+    for (const auto& [id, offset] : {Case{scheme::BBMgr_FSMap2, 12}, {scheme::BBMgr_FSMap2_DW_Offset, 56}}) {
         SchemeRig rig(id, {{kDumpStart, 1}, {kAllowed, 140}}, WithBlocks(kSmallPage8, 7168));
         ASSERT_TRUE(rig.Pattern(1).Socket(4, BlockRun(100, 130)).Run());
         ByteVector map;
@@ -119,8 +124,10 @@ TEST(FsMap, ADeviceThatOverfillsMapOrReserveFailsAlone) {
         Geometry device;
         u32 most;
     };
-    for (const auto& [id, device, most] :
-         {Case{11, kSmallPage8, 130}, {49, kSmallPage8, 80}, {52, kSmallPage8, 80}, {62, kBlockMapDevice, 70}}) {
+    for (const auto& [id, device, most] : {Case{scheme::BBMgr_FS, kSmallPage8, 130},
+                                           {scheme::BBMgr_FSMap2, kSmallPage8, 80},
+                                           {scheme::BBMgr_FSMap2_DW, kSmallPage8, 80},
+                                           {scheme::BBMgr_Format_Table, kBlockMapDevice, 70}}) {
         SCOPED_TRACE(id);
         SchemeRig rig(id, {{kDumpStart, 1}, {kAllowed, 600}}, device);
         rig.Socket(4, BlockRun(1, most)).Socket(3, BlockRun(1, most + 1)).Socket(2, BlockRun(1, 600)).PowerUp();
@@ -130,11 +137,11 @@ TEST(FsMap, ADeviceThatOverfillsMapOrReserveFailsAlone) {
 }
 
 TEST(FsMap, TheImageStopsShortOfTheReserve) {
-    SchemeRig dump(52, {{kDumpStart, 100}});
+    SchemeRig dump(scheme::BBMgr_FSMap2_DW, {{kDumpStart, 100}});
     ASSERT_TRUE(dump.Pattern(2008).Select({{1908, 1910}}).Run());
     EXPECT_THAT(dump.Layout(4, 2007, 2009), ElementsAre(1908, kErased, kErased));
 
-    SchemeRig in_place(49);
+    SchemeRig in_place(scheme::BBMgr_FSMap2);
     ASSERT_TRUE(in_place.PowerUp());
     in_place.Select({{2007, 2008}}).PowerUp();
     EXPECT_TRUE(in_place.IsSelected(2007));
@@ -143,15 +150,18 @@ TEST(FsMap, TheImageStopsShortOfTheReserve) {
 }
 
 TEST(FsMap, RefusesWhatItCannotLayOut) {
-    SchemeRig header(7);
+    SchemeRig header(scheme::BBMgr_FSMap);
     EXPECT_TRUE(WithReserve(header, 2000, 48).EndsInError(553, "RBA area exceeds device size."));
     EXPECT_TRUE(WithReserve(header, 0, 48).EndsInError(553, "UBA start block is in RBA area."));
-    EXPECT_TRUE(SchemeRig(11, {}, {2048, 64, 2048, 64, 8, 2048}).EndsInError(553, "UBA start block is in RBA area."));
-    EXPECT_TRUE(SchemeRig(52).EndsInError(553, "Missing parameter: Dump Area Start Block"));
-    for (u32 start : {0, 2008, 2010}) EXPECT_TRUE(SchemeRig(29, {{kDumpStart, start}}).EndsInError(553, kDumpStart));
-    EXPECT_TRUE(SchemeRig(49, {}, WithBlocks(kSmallPage8, 16384)).EndsInError(553, "two pages"));
-    EXPECT_TRUE(SchemeRig(62, {}, kSmallPage16).EndsInError(553, "2048 blocks"));
-    EXPECT_TRUE(SchemeRig(62, {}, WithBlocks(kLargePage16, 8192)).EndsInError(553, "2048 blocks"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_FS, {}, {2048, 64, 2048, 64, 8, 2048})
+                    .EndsInError(553, "UBA start block is in RBA area."));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_FSMap2_DW).EndsInError(553, "Missing parameter: Dump Area Start Block"));
+    for (u32 start : {0, 2008, 2010})
+        EXPECT_TRUE(SchemeRig(scheme::BBMgr_FSMap2_DWSwap, {{kDumpStart, start}}).EndsInError(553, kDumpStart));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_FSMap2, {}, WithBlocks(kSmallPage8, 16384)).EndsInError(553, "two pages"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Format_Table, {}, kSmallPage16).EndsInError(553, "2048 blocks"));
+    EXPECT_TRUE(
+        SchemeRig(scheme::BBMgr_Format_Table, {}, WithBlocks(kLargePage16, 8192)).EndsInError(553, "2048 blocks"));
 }
 
 // The table as the target reads it, each page checked against its spare area.
@@ -172,7 +182,7 @@ ByteVector RemapTable(const SchemeRig& rig, u32 socket, u32 pages) {
 
 TEST(BlockMapFormat, TheTargetFindsTheImageThroughTheTable) {
     for (const Geometry& device : {kBlockMapDevice, kDefaultDevice}) {
-        SchemeRig rig(62, {}, device);
+        SchemeRig rig(scheme::BBMgr_Format_Table, {}, device);
         ASSERT_TRUE(rig.Pattern(6).Select({{1, 5}}).Socket(4).Socket(3, {5, 1978}).Run());
         EXPECT_EQ(Slice(RemapTable(rig, 4, 8), 7 * 512 + 370, 142),
                   Join({Le16({1977}), ByteVector(70, 2), Hex("FFFF 41625FD6 825BCE1F"), ByteVector(60, 0)}));
@@ -186,7 +196,7 @@ TEST(BlockMapFormat, TheTargetFindsTheImageThroughTheTable) {
 }
 
 TEST(BlockMapFormat, ALargeDevicesStatusBytesSpanTwoPages) {
-    SchemeRig rig(62, {}, WithBlocks(kSmallPage16, 8192));
+    SchemeRig rig(scheme::BBMgr_Format_Table, {}, WithBlocks(kSmallPage16, 8192));
     ASSERT_TRUE(rig.Pattern(1).Socket(4, {7911, 7912 + 48}).Run());
     const ByteVector table = RemapTable(rig, 4, 32);
     EXPECT_EQ(Slice(table, 30 * 512 + 462, 4), Join({Le16({7912}), Hex("01 02")}));
@@ -197,7 +207,7 @@ TEST(BlockMapFormat, ALargeDevicesStatusBytesSpanTwoPages) {
 }
 
 TEST(BlockMapFormat, AReadEndsWithTheUserBlocks) {
-    SchemeRig rig(62, {}, kBlockMapDevice);
+    SchemeRig rig(scheme::BBMgr_Format_Table, {}, kBlockMapDevice);
     ASSERT_TRUE(rig.Pattern(1978).Select({{1977, 1977}}).Socket(4, {1977}).Run());
     ASSERT_TRUE(rig.ReadBack(4, 2048));
     EXPECT_EQ(rig.ReadBackBlock(1977), 1977);
@@ -205,7 +215,7 @@ TEST(BlockMapFormat, AReadEndsWithTheUserBlocks) {
 }
 
 TEST(BlockMapFormat, AMostlyBadReserveStillServes) {
-    SchemeRig rig(62, {}, kBlockMapDevice);
+    SchemeRig rig(scheme::BBMgr_Format_Table, {}, kBlockMapDevice);
     ASSERT_TRUE(rig.Pattern(2048).Select({{1977, 1978}}).Socket(4, BlockRun(1977, 37)).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 2014));
     EXPECT_THAT(rig.Read(4, 0, 7, 372, 72),

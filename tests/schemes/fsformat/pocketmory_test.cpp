@@ -1,4 +1,4 @@
-// The PocketMory file system (111).
+// The PocketMory file system (BBMgr_SAM_PocketMory).
 #include "ecc/pocketmory_bch.h"
 #include "support/SchemeRig.h"
 #include "support/expected_pages.h"
@@ -6,7 +6,6 @@
 namespace nandgang::test {
 namespace {
 
-constexpr u32 kPocketMory = 111;
 constexpr Geometry kDevice{2048, 128, 2048, 64, 8, 40};
 constexpr char kOption[] = "PocketMory 1 Option";
 constexpr u32 kInPairs = 1 << 16;
@@ -52,7 +51,7 @@ u32 Followed(const ByteVector& context, u32 block) {
 
 TEST(PocketMory, ContextAndStatusPages) {
     for (const Geometry& device : {kDevice, Geometry{2048, 128, 4096, 128, 8, 40}}) {
-        SchemeRig rig(kPocketMory, Partitions(), device);
+        SchemeRig rig(scheme::BBMgr_SAM_PocketMory, Partitions(), device);
         ASSERT_TRUE(rig.Pattern(1).Socket(4, {150, 501, 512, 700, 1500}).Run());
 
         ByteVector context =
@@ -83,7 +82,8 @@ TEST(PocketMory, TheContextGoesToAGoodBlock) {
                           {kInPairs, {500}, 501, 0, 1},
                           {kInPairs, {500, 502}, 504, 1, 1}};
     for (const Case& test : cases) {
-        SchemeRig rig(kPocketMory, Partitions({{kOption, test.option}, {"PocketMory 5 Length", 8}}), kDevice);
+        SchemeRig rig(scheme::BBMgr_SAM_PocketMory, Partitions({{kOption, test.option}, {"PocketMory 5 Length", 8}}),
+                      kDevice);
         rig.Pattern(1).Select({{500, 507}}).Socket(4, test.bad_blocks).Socket(3, BlockRun(500, 8)).Run();
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
         EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, test.block));
@@ -97,7 +97,7 @@ TEST(PocketMory, TheContextGoesToAGoodBlock) {
 TEST(PocketMory, EveryBankIsMappedOnItsOwn) {
     const std::vector<Setting> two_banks = {
         {kOption, 1 << 24}, {"PocketMory 7 End", 1023}, {"PocketMory 7 Length", 424}};
-    SchemeRig rig(kPocketMory, Partitions(two_banks), kDevice);
+    SchemeRig rig(scheme::BBMgr_SAM_PocketMory, Partitions(two_banks), kDevice);
     rig.Pattern(2048).Select({{2, 13}, {150, 150}, {1023, 1037}, {1174, 1174}, {2047, 2047}});
     ASSERT_TRUE(rig.Socket(4, {2, 11, 150, 1023}).Socket(3, {1026, 1027, 1036, 1174, 1524, 2047}).Run());
 
@@ -119,7 +119,7 @@ TEST(PocketMory, EveryBankIsMappedOnItsOwn) {
 }
 
 TEST(PocketMory, DataInAReplacementsOwnBlockFailsTheDevice) {
-    SchemeRig rig(kPocketMory, Partitions(), kDevice);
+    SchemeRig rig(scheme::BBMgr_SAM_PocketMory, Partitions(), kDevice);
     rig.Pattern(1501).Patch(508, 0, 0, ByteVector(128 * 2112, 0xFF)).Select({{508, 509}, {1499, 1500}});
     rig.Socket(4, {1500}).Socket(3, {1499, 1500}).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
@@ -129,7 +129,7 @@ TEST(PocketMory, DataInAReplacementsOwnBlockFailsTheDevice) {
 // Partition 6 stays selected, and the image has nothing for it.
 TEST(PocketMory, ABadReserveBlockIsSatOutUnlessTheImageHasDataForIt) {
     constexpr u32 kBlockBytes = 128 * 2112;
-    SchemeRig rig(kPocketMory, Partitions({{"PocketMory 7 Length", 200}}), kDevice);
+    SchemeRig rig(scheme::BBMgr_SAM_PocketMory, Partitions({{"PocketMory 7 Length", 200}}), kDevice);
     rig.Pattern(701).Patch(508, 0, 0, ByteVector(92 * kBlockBytes, 0xFF)).Select({{150, 150}, {508, 599}, {700, 700}});
     ASSERT_TRUE(rig.Socket(4, {150, 501, 510, 599, 700}).Run());
     EXPECT_THAT(rig.Layout(4, 508, 511), ElementsAre(150, 700, kBad, kErased));
@@ -167,7 +167,7 @@ TEST(PocketMory, ADeviceThatDoesNotFitFailsAlone) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.message);
-        SchemeRig rig(kPocketMory, Partitions(test.changes), WithBlocks(kDevice, test.device_blocks));
+        SchemeRig rig(scheme::BBMgr_SAM_PocketMory, Partitions(test.changes), WithBlocks(kDevice, test.device_blocks));
         rig.Pattern(14).Socket(4, {150, 1700, 1701}).Socket(3, test.bad_blocks).PowerUp();
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
         EXPECT_TRUE(rig.Logged(test.message));
@@ -185,11 +185,11 @@ TEST(PocketMory, RefusesWhatItCannotLayOut) {
         {{{"PocketMory 7 Start", 1309}, {"PocketMory 7 Length", 1}}, "800 blocks"},
     };
     for (const auto& [changes, text] : cases) {
-        EXPECT_TRUE(SchemeRig(kPocketMory, Partitions(changes), kDevice).EndsInError(553, text));
+        EXPECT_TRUE(SchemeRig(scheme::BBMgr_SAM_PocketMory, Partitions(changes), kDevice).EndsInError(553, text));
     }
     for (const Geometry& device :
          {kDefaultDevice, Geometry{2048, 128, 2048, 64, 16, 40}, Geometry{2048, 128, 4096, 64, 8, 40}}) {
-        EXPECT_TRUE(SchemeRig(kPocketMory, Partitions(), device).EndsInError(553, "scheme needs"));
+        EXPECT_TRUE(SchemeRig(scheme::BBMgr_SAM_PocketMory, Partitions(), device).EndsInError(553, "scheme needs"));
     }
 }
 

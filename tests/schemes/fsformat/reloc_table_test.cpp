@@ -1,4 +1,4 @@
-// The schemes that keep a relocation table in block 0: Windows CE (78) and Monahans (108).
+// The schemes that keep a relocation table in block 0: Windows CE (BBMgr_WINCE_BMT) and Monahans (BBMgr_Monahans).
 #include "ecc/hamming_6b512w.h"
 #include "support/SchemeRig.h"
 #include "support/expected_pages.h"
@@ -6,8 +6,6 @@
 namespace nandgang::test {
 namespace {
 
-constexpr u32 kWinCe = 78;
-constexpr u32 kMonahans = 108;
 constexpr u32 kTablePage = 63;
 constexpr char kReserved[] = "MON: Number of Reserved blocks";
 constexpr char kReserveEnd[] = "MON: Next Block of Reserved Area";
@@ -35,7 +33,7 @@ ByteVector WithCodes(ByteVector page, u32 word_size) {
 }
 
 TEST(RelocationInBlock0, TheTargetFindsTheImageThroughTheTable) {
-    for (u32 id : {kWinCe, kMonahans}) {
+    for (u32 id : {scheme::BBMgr_WINCE_BMT, scheme::BBMgr_Monahans}) {
         SchemeRig rig(id, {{kReserved, 16}});
         ASSERT_TRUE(rig.Pattern(6).Socket(4, {1, 2}).Socket(2, {3, 5, 2045, 2047}).Run());
         for (u32 socket : {4, 2}) {
@@ -49,7 +47,7 @@ TEST(RelocationInBlock0, TheTargetFindsTheImageThroughTheTable) {
 
 TEST(RelocationInBlock0, WinCeTableIsTheSameOnEitherBus) {
     for (const Geometry& device : {kDefaultDevice, kLargePage16}) {
-        SchemeRig rig(kWinCe, {}, device);
+        SchemeRig rig(scheme::BBMgr_WINCE_BMT, {}, device);
         rig.Pattern(1).Patch(0, kTablePage, 2048 + 38, Hex("11 22 33")).Socket(4, {10, 20}).Socket(3, {10, 20, 2047});
         ASSERT_TRUE(rig.Run());
         const ByteVector image = rig.ImagePage(0, kTablePage);
@@ -61,7 +59,7 @@ TEST(RelocationInBlock0, WinCeTableIsTheSameOnEitherBus) {
 }
 
 TEST(RelocationInBlock0, WinCeReplacesEveryBadBlockBelowTheReserve) {
-    SchemeRig rig(kWinCe, {{"BB: max allowed", 600}});
+    SchemeRig rig(scheme::BBMgr_WINCE_BMT, {{"BB: max allowed", 600}});
     rig.Pattern(2048).Select({{1920, 1921}}).Socket(4, {1920}).Socket(3, BlockRun(1400, 521)).Socket(2, {0}).Run();
     EXPECT_TRUE(rig.Passed(4));
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 2047));
@@ -73,14 +71,14 @@ TEST(RelocationInBlock0, WinCeReplacesEveryBadBlockBelowTheReserve) {
 
 TEST(RelocationInBlock0, MonahansTableFollowsTheBusAndKeepsTheRestOfThePage) {
     constexpr u32 kTableBytes = 68;
-    SchemeRig narrow(kMonahans, {{kReserved, 16}});
+    SchemeRig narrow(scheme::BBMgr_Monahans, {{kReserved, 16}});
     ASSERT_TRUE(narrow.Pattern(1).Socket(4, {10, 30, 2047}).Run());
     EXPECT_THAT(narrow.Page(4, 0, kTablePage),
                 SamePage(WithTable(narrow.ImagePage(0, kTablePage), Hex("4E52 0300 0A00 FE07 1E00 FD07 FF07 FFFF"),
                                    kTableBytes)));
     EXPECT_THAT(narrow.Page(4, 0, 62), SamePage(narrow.ImagePage(0, 62)));
 
-    SchemeRig wide(kMonahans, {{kReserved, 16}, {"Spare area", 2}}, kLargePage16);
+    SchemeRig wide(scheme::BBMgr_Monahans, {{kReserved, 16}, {"Spare area", 2}}, kLargePage16);
     wide.Set("MON: Force filling FF to reserved bad block tables", 1);
     ASSERT_TRUE(wide.Pattern(2).Socket(4, {10, 30}).Run());
     EXPECT_THAT(wide.Page(4, 0, kTablePage),
@@ -91,7 +89,7 @@ TEST(RelocationInBlock0, MonahansTableFollowsTheBusAndKeepsTheRestOfThePage) {
 }
 
 TEST(RelocationInBlock0, MonahansReservedAreaBelowTheTopGetsNoImageBlocks) {
-    SchemeRig rig(kMonahans, {{kReserved, 3}, {kReserveEnd, 2000}});
+    SchemeRig rig(scheme::BBMgr_Monahans, {{kReserved, 3}, {kReserveEnd, 2000}});
     rig.Pattern(2001).Select({{5, 5}, {1996, 2000}});
     rig.Socket(4, {5, 1997, 1999}).Socket(3, {5, 6, 7, 8}).Run();
     EXPECT_TRUE(rig.Passed(4));
@@ -101,7 +99,7 @@ TEST(RelocationInBlock0, MonahansReservedAreaBelowTheTopGetsNoImageBlocks) {
 }
 
 TEST(RelocationInBlock0, MonahansHasNoPlaceForDataOfABadBlockAboveTheReservedArea) {
-    SchemeRig rig(kMonahans, {{kReserved, 3}, {kReserveEnd, 2000}});
+    SchemeRig rig(scheme::BBMgr_Monahans, {{kReserved, 3}, {kReserveEnd, 2000}});
     rig.Pattern(2001).Select({{0, 0}, {2000, 2001}});
     rig.Socket(4, {5, 2001}).Socket(3, {2000}).Socket(2, {1998, 1999, 2001}).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
@@ -118,16 +116,19 @@ TEST(RelocationInBlock0, RefusedSettingsAndDevices) {
         Geometry device = kDefaultDevice;
     };
     const Case cases[] = {
-        {kWinCe, {}, "64 pages of 2048 bytes", kSmallPage8},
-        {kWinCe, {}, "64 pages of 2048 bytes", {2048, 32, 2048, 64, 8, 40}},
-        {kWinCe, {}, "more than 127 blocks", WithBlocks(kDefaultDevice, 127)},
-        {kMonahans, {{kReserved, 16}}, "Only Large page devices supportted by this BBM now", kSmallPage16},
-        {kMonahans, {{kReserved, 16}, {"Spare area", 1}}, "needs a spare area", {2048, 64, 4096, 64, 8, 40}},
-        {kMonahans, {}, "Missed Special Feature 'MON: Number of Reserved blocks'"},
-        {kMonahans, {{kReserved, 2049}}, "is over range!"},
-        {kMonahans, {{kReserved, 511}}, "No Enough space for the BB table\n"},
-        {kMonahans, {{kReserved, 16}, {kReserveEnd, 16}}, "must lie between"},
-        {kMonahans, {{kReserved, 16}, {kReserveEnd, 2049}}, "must lie between"},
+        {scheme::BBMgr_WINCE_BMT, {}, "64 pages of 2048 bytes", kSmallPage8},
+        {scheme::BBMgr_WINCE_BMT, {}, "64 pages of 2048 bytes", {2048, 32, 2048, 64, 8, 40}},
+        {scheme::BBMgr_WINCE_BMT, {}, "more than 127 blocks", WithBlocks(kDefaultDevice, 127)},
+        {scheme::BBMgr_Monahans, {{kReserved, 16}}, "Only Large page devices supportted by this BBM now", kSmallPage16},
+        {scheme::BBMgr_Monahans,
+         {{kReserved, 16}, {"Spare area", 1}},
+         "needs a spare area",
+         {2048, 64, 4096, 64, 8, 40}},
+        {scheme::BBMgr_Monahans, {}, "Missed Special Feature 'MON: Number of Reserved blocks'"},
+        {scheme::BBMgr_Monahans, {{kReserved, 2049}}, "is over range!"},
+        {scheme::BBMgr_Monahans, {{kReserved, 511}}, "No Enough space for the BB table\n"},
+        {scheme::BBMgr_Monahans, {{kReserved, 16}, {kReserveEnd, 16}}, "must lie between"},
+        {scheme::BBMgr_Monahans, {{kReserved, 16}, {kReserveEnd, 2049}}, "must lie between"},
     };
     for (const Case& c : cases) EXPECT_TRUE(SchemeRig(c.id, c.settings, c.device).EndsInError(553, c.text)) << c.text;
 }

@@ -6,7 +6,6 @@
 namespace nandgang::test {
 namespace {
 
-constexpr u32 kSymbian = 81;
 constexpr Geometry kDevice{1024, 64, 2048, 64, 8, 200};
 
 std::vector<Setting> Partitions() {
@@ -34,7 +33,7 @@ std::vector<int> ReadPartition4(const SchemeRig& rig, const std::vector<u32>& bl
 }
 
 TEST(Symbian, PatchesHeadersTableAndPibForEachDevice) {
-    SchemeRig rig(kSymbian, Partitions(), kDevice);
+    SchemeRig rig(scheme::BBMgr_Symbian, Partitions(), kDevice);
     rig.Pattern(1024).Select({{0, 10}, {49, 50}, {499, 500}, {599, 599}, {900, 901}});
     // An empty record does not end the walk; a block without a place and a sixth record stay as they are.
     for (u32 at = 256; const ByteVector& word : {StWords({0}), StAddress(1, 60, 4), StAddress(1, 950),
@@ -72,7 +71,7 @@ TEST(Symbian, PatchesHeadersTableAndPibForEachDevice) {
 
 TEST(Symbian, EveryBadBlockOfPartition4GetsAGoodBlockOfItsOwn) {
     const std::vector<u32> cases[] = {{600}, {50, 899}, {5, 600, 899}, {500, 600}, {7, 600}, {50, 500, 501, 900, 901}};
-    SchemeRig rig(kSymbian, Partitions(), kDevice);
+    SchemeRig rig(scheme::BBMgr_Symbian, Partitions(), kDevice);
     rig.Set("Partition 1 End", 5).Pattern(900).Select({{500, 501}, {599, 600}, {897, 898}});
     for (const std::vector<u32>& bad_blocks : cases) {
         SCOPED_TRACE(testing::PrintToString(bad_blocks));
@@ -82,7 +81,7 @@ TEST(Symbian, EveryBadBlockOfPartition4GetsAGoodBlockOfItsOwn) {
 }
 
 TEST(Symbian, FailsOnlyTheDevicesThatDoNotFit) {
-    SchemeRig rig(kSymbian, Partitions(), kDevice);
+    SchemeRig rig(scheme::BBMgr_Symbian, Partitions(), kDevice);
     rig.Socket(4, BlockRun(600, 123)).Socket(3, BlockRun(600, 124)).Socket(2, {3}).Socket(1, BlockRun(20, 124)).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(1, 2, 3));
     EXPECT_TRUE(rig.Passed(4));
@@ -98,7 +97,7 @@ TEST(Symbian, AnEraseThroughTheSchemeSparesABadBlockBelowThePib) {
     device.parms.FlagsC |= flags_c::kEraseSchemeBlocksOnly;
     sim::Job job;
     job.device = kDevice;
-    job.settings[sim::kSchemeSetting] = kSymbian;
+    job.settings[sim::kSchemeSetting] = scheme::BBMgr_Symbian;
     for (const Setting& setting : Partitions()) job.settings[setting.name] = setting.value;
     job.operations = {Operation::Erase};
     job.sockets = {{.number = 4, .bad_blocks = {1022}}};
@@ -113,10 +112,11 @@ TEST(Symbian, RefusesBadBoundsAndOtherGeometries) {
     const Setting cases[] = {{"Partition 1 End", 2},     {"Partition 1 End", 10},  {"Partition 3 Start", 99},
                              {"Partition 4 Start", 501}, {"Partition 4 End", 500}, {"Partition 4 End", 1023}};
     for (const Setting& setting : cases) {
-        EXPECT_TRUE(SchemeRig(kSymbian, Partitions(), kDevice).Set({setting}).EndsInError(553, "Partition"));
+        EXPECT_TRUE(
+            SchemeRig(scheme::BBMgr_Symbian, Partitions(), kDevice).Set({setting}).EndsInError(553, "Partition"));
     }
     for (const Geometry& geometry : {kSmallPage8, Geometry{1024, 128, 2048, 64, 8, 20}}) {
-        EXPECT_TRUE(SchemeRig(kSymbian, Partitions(), geometry).EndsInError(553, "64 pages"));
+        EXPECT_TRUE(SchemeRig(scheme::BBMgr_Symbian, Partitions(), geometry).EndsInError(553, "64 pages"));
     }
 }
 

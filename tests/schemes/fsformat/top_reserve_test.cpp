@@ -1,4 +1,5 @@
-// Samsung Windows CE (16) and HiFFS (79), which replace from the top down and keep their tables in the reserve.
+// Samsung Windows CE (BBMgr_SamMS) and HiFFS (BBMgr_HiFFS_CarPoint), which replace from the top down and keep their
+// tables in the reserve.
 #include "ecc/hamming_3b512.h"
 #include "support/SchemeRig.h"
 #include "support/expected_pages.h"
@@ -6,7 +7,7 @@
 namespace nandgang::test {
 namespace {
 
-constexpr u32 kSamsungCe = 16;
+constexpr u32 kSamsungCe = scheme::BBMgr_SamMS;
 constexpr u32 kLogicalBbfi = 4025;
 
 TEST(SamsungCe, TheTargetFindsTheShiftedImageThroughTheTable) {
@@ -53,7 +54,7 @@ TEST(SamsungCe, Limits) {
     EXPECT_TRUE(SchemeRig(kSamsungCe, {}, {2048, 64, 2048, 64, 16, 2048}).EndsInError(553, "RBA area"));
 }
 
-constexpr u32 kHiffs = 79;
+constexpr u32 kHiffs = scheme::BBMgr_HiFFS_CarPoint;
 constexpr u32 kRbaStart = 1719;
 constexpr u32 kFree = 0xFFFFFF;
 constexpr u32 kMapCopy = 0xFFFFFC;

@@ -49,7 +49,7 @@ void SetUpNxp(SchemeRig& rig) {
 }
 
 TEST(NxpTv520, EachHeaderLeadsToTheFilesBlocksOnItsDevice) {
-    SchemeRig rig(104, {}, kSmallPage8);
+    SchemeRig rig(scheme::BBMgr_NXP_TV520, {}, kSmallPage8);
     SetUpNxp(rig);
     ASSERT_TRUE(rig.RangeBlocks(1).Socket(4, {11}).Socket(3, {72, 85}).Run());
     for (u32 socket : {4, 3}) {
@@ -73,7 +73,7 @@ TEST(NxpTv520, EachHeaderLeadsToTheFilesBlocksOnItsDevice) {
 }
 
 TEST(NxpTv520, DataThatIsPushedOutOfItsPartitionFailsTheDevice) {
-    SchemeRig rig(104, {}, kSmallPage8);
+    SchemeRig rig(scheme::BBMgr_NXP_TV520, {}, kSmallPage8);
     SetUpNxp(rig);
     EXPECT_FALSE(rig.Select({{85, 87}}).Socket(4).Socket(3, {85, 87}).Run());
     EXPECT_TRUE(rig.Passed(4));
@@ -95,7 +95,7 @@ TEST(NxpTv520, RefusesWhatItCannotServe) {
         {{}, "512 + 16", kDefaultDevice},
     };
     for (const auto& [changes, text, geometry] : cases) {
-        SchemeRig rig(104, {}, geometry);
+        SchemeRig rig(scheme::BBMgr_NXP_TV520, {}, geometry);
         SetUpNxp(rig);
         EXPECT_TRUE(rig.Set(changes).Socket(4, {11}).EndsInError(553, text));
         EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
@@ -120,7 +120,7 @@ TEST(Icera, HeadersDescribeTheirOwnDevice) {
         SCOPED_TRACE(testing::Message() << geometry.main_bytes << " bytes on " << geometry.bus_bits << " bits");
         ByteVector counting;
         for (u8 byte = 0; byte < 64; ++byte) counting.push_back(byte);
-        SchemeRig rig(152, kTwoFileSystems, geometry);
+        SchemeRig rig(scheme::BBMgr_ICERA, kTwoFileSystems, geometry);
         rig.Pattern(22).Patch(2, 0, 0, counting).Patch(3, 0, 0, counting);
         ASSERT_TRUE(rig.Socket(4, {5, 16, 2047}).Socket(3, {19}).Run());
         EXPECT_THAT(rig.Layout(4, 4, 9), ElementsAre(4, kBad, 5, 6, 7, kErased));
@@ -152,7 +152,7 @@ TEST(Icera, HeadersDescribeTheirOwnDevice) {
 }
 
 TEST(Icera, ADamagedBitmapIsNotBelieved) {
-    SchemeRig rig(152);
+    SchemeRig rig(scheme::BBMgr_ICERA);
     ASSERT_TRUE(rig.Socket(4, {5}).Run());
     rig.Chip(4).SetByte(3, 1, 1700, 0x01);
 
@@ -163,14 +163,14 @@ TEST(Icera, ADamagedBitmapIsNotBelieved) {
 }
 
 TEST(Icera, ABadHeaderBlockIsLeftAloneWhereOneIsAllowed) {
-    SchemeRig rig(152, {{"ICERA: Max BB in Header Area", 1}});
+    SchemeRig rig(scheme::BBMgr_ICERA, {{"ICERA: Max BB in Header Area", 1}});
     ASSERT_TRUE(rig.Pattern(5).Socket(4, {2}).Socket(3).Run());
     EXPECT_THAT(rig.Layout(4, 1, 4), ElementsAre(kOther, kBad, kOther, 4));
     EXPECT_THAT(rig.Layout(3, 1, 4), ElementsAre(kOther, kOther, kOther, 4));
 }
 
 TEST(Icera, EachAreaHasItsLimit) {
-    SchemeRig rig(152, kTwoFileSystems);
+    SchemeRig rig(scheme::BBMgr_ICERA, kTwoFileSystems);
     EXPECT_FALSE(rig.Socket(4, BlockRun(8, 9)).Socket(3, {3}).Socket(2, BlockRun(7, 9)).Socket(1, {16, 18}).PowerUp());
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(1, 2, 3));
     EXPECT_TRUE(rig.Logged("bad blocks(1) within header copy area on DUT3, only #0 BB allowed\n"));
@@ -179,7 +179,7 @@ TEST(Icera, EachAreaHasItsLimit) {
 }
 
 TEST(Icera, PartitionsWithTheSameStartAreOne) {
-    SchemeRig rig(152, kTwoFileSystems);
+    SchemeRig rig(scheme::BBMgr_ICERA, kTwoFileSystems);
     rig.Set({{"ICERA: Filesystem 5th Partition Start Block", 19}, {"ICERA: Filesystem 5th Partition Blocks", 2}});
     ASSERT_TRUE(rig.Pattern(22).Select({{19, 21}}).Socket(4, {19}).Run());
     EXPECT_THAT(rig.Layout(4, 19, 22), ElementsAre(kBad, 19, 20, kErased));
@@ -195,9 +195,11 @@ TEST(Icera, RefusesWhatItCannotServe) {
         {{"ICERA: Boot Code Blocks", 0x40000000}, "Filesystem start block error"},
     };
     for (const auto& [change, text] : cases) {
-        EXPECT_TRUE(SchemeRig(152, kTwoFileSystems).Set({change}).EndsInError(553, text)) << change.name;
+        EXPECT_TRUE(SchemeRig(scheme::BBMgr_ICERA, kTwoFileSystems).Set({change}).EndsInError(553, text))
+            << change.name;
     }
-    EXPECT_TRUE(SchemeRig(152, {}, WithBlocks(kSmallPage8, 8192)).EndsInError(553, "a bit for every block"));
+    EXPECT_TRUE(
+        SchemeRig(scheme::BBMgr_ICERA, {}, WithBlocks(kSmallPage8, 8192)).EndsInError(553, "a bit for every block"));
 }
 
 // With quick-mount and spare units, the third partition claims 1006 blocks and the fourth 500.
@@ -233,7 +235,7 @@ void ExpectRecords(const SchemeRig& rig, u32 socket, const ByteVector& third, co
 TEST(TrueFfs, PacksPartitionsAndCompletesTheTablesForEachDevice) {
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16}) {
         SCOPED_TRACE(geometry.bus_bits);
-        SchemeRig rig(158, {}, geometry);
+        SchemeRig rig(scheme::BBMgr_ORNAND_TrueFFS_MPF, {}, geometry);
         SetUpTrueFfs(rig, geometry);
         rig.Patch(2047, 1, 100, {0xFE});
         ASSERT_TRUE(rig.Socket(4, {20, 21, 22}).Socket(3, {1041}).PowerUp()) << "devices that must leave no trace";
@@ -269,7 +271,7 @@ TEST(TrueFfs, PacksPartitionsAndCompletesTheTablesForEachDevice) {
 
 TEST(TrueFfs, ATableThatListsItsOwnBlockIsSparedAtDebugLevelOneOnly) {
     for (u32 level : {0, 1, 2}) {
-        SchemeRig rig(158, {{"Debug Messages in Eventlog", level}});
+        SchemeRig rig(scheme::BBMgr_ORNAND_TrueFFS_MPF, {{"Debug Messages in Eventlog", level}});
         SetUpTrueFfs(rig);
         ASSERT_TRUE(rig.Patch(2047, 0, 255, {0x7F}).Socket(4, {1}).Run());
         EXPECT_EQ(rig.Logged("  4 2   20 1099 1000    1021    1000     15      4      2     22  1040    20    0 5"),
@@ -285,7 +287,7 @@ TEST(TrueFfs, ATableThatListsItsOwnBlockIsSparedAtDebugLevelOneOnly) {
 }
 
 TEST(TrueFfs, BlocksBehindAPartitionsUnitsAreNeverProgrammed) {
-    SchemeRig rig(158);
+    SchemeRig rig(scheme::BBMgr_ORNAND_TrueFFS_MPF);
     SetUpTrueFfs(rig);
     rig.Select({{3, 4}, {1050, 1050}, {1109, 1109}}).Socket(4, {1}).Socket(3, {4});
     const ByteVector blank(kDefaultDevice.BlockBytes(), 0xFF);
@@ -298,7 +300,7 @@ TEST(TrueFfs, BlocksBehindAPartitionsUnitsAreNeverProgrammed) {
 }
 
 TEST(TrueFfs, APartitionMayHaveMoreUnitsThanTheImageHasBlocksForIt) {
-    SchemeRig rig(158);
+    SchemeRig rig(scheme::BBMgr_ORNAND_TrueFFS_MPF);
     SetUpTrueFfs(rig, kDefaultDevice, {{0, 1, 4}, {10, 19, 4}, {20, 99, 1000}, {100, 2029, 497}, {2030, 2047, 2}});
     ASSERT_TRUE(rig.Select({{3, 3}, {99, 100}}).Socket(4, {1, 20}).Run());
     EXPECT_EQ(rig.BlockAt(4, 4), 3);
@@ -319,21 +321,21 @@ TEST(TrueFfs, FailsADeviceThatThePartitionsDoNotFit) {
          "partition 3 on DUT3"},
     };
     for (const auto& [changes, bad_blocks, text] : cases) {
-        SchemeRig rig(158);
+        SchemeRig rig(scheme::BBMgr_ORNAND_TrueFFS_MPF);
         SetUpTrueFfs(rig);
         EXPECT_FALSE(rig.Set(changes).Socket(4, {1}).Socket(3, bad_blocks).PowerUp());
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(3)) << text;
         EXPECT_TRUE(rig.Logged(text)) << text;
     }
 
-    SchemeRig rig(158);
+    SchemeRig rig(scheme::BBMgr_ORNAND_TrueFFS_MPF);
     SetUpTrueFfs(rig);
     EXPECT_FALSE(rig.Set("QMP Partition 5 Start", 2046).PowerUp()) << "the table partition needs three blocks";
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
 }
 
 TEST(TrueFfs, TheTablesPassOverBadBlocksBelowTheDevicesEnd) {
-    SchemeRig rig(158);
+    SchemeRig rig(scheme::BBMgr_ORNAND_TrueFFS_MPF);
     SetUpTrueFfs(rig);
     rig.Set("QMP Partition 5 End", 2040).Select({{2046, 2047}});
     ASSERT_TRUE(rig.Socket(4, {2038, 2040, 2044}).Run());
@@ -355,12 +357,12 @@ TEST(TrueFfs, RefusesWhatItCannotServe) {
         {kTrueFfsPartitions, "a bit for every block", WithBlocks(kSmallPage8, 8192)},
     };
     for (const auto& [partitions, text, geometry] : cases) {
-        SchemeRig rig(158, {}, geometry);
+        SchemeRig rig(scheme::BBMgr_ORNAND_TrueFFS_MPF, {}, geometry);
         SetUpTrueFfs(rig, geometry, partitions);
         EXPECT_TRUE(rig.EndsInError(553, text));
     }
 
-    SchemeRig rig(158);
+    SchemeRig rig(scheme::BBMgr_ORNAND_TrueFFS_MPF);
     SetUpTrueFfs(rig);
     EXPECT_TRUE(rig.Patch(2046, 1, 0, Ascii("X")).EndsInError(552, "CNAND-PP-TABLE not found in image.bin"));
     EXPECT_TRUE(rig.Patch(2047, 0, 2054, Ascii("X")).EndsInError(552, "BBTABLE not found in image.bin"));

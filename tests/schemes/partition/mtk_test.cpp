@@ -112,7 +112,7 @@ SchemeRig& WithFileSystem(SchemeRig& rig) {
 }
 
 TEST(MtkFileTransfer, PlainLayoutAndItsPages) {
-    for (u32 id : {99, 157}) {
+    for (u32 id : {scheme::BBMgr_MTK, scheme::BBMgr_MTK_FDM45}) {
         SCOPED_TRACE(id);
         SchemeRig rig(id, FileTransfer(kPlain));
         ASSERT_TRUE(WithFileSystem(rig).Socket(4, {2, 7, 256, 258, 300}).Socket(3, {4}).Run());
@@ -123,7 +123,7 @@ TEST(MtkFileTransfer, PlainLayoutAndItsPages) {
 
         EXPECT_THAT(rig.Page(4, 0, 0), SamePage(Sealed(BootHeader(rig.ImagePage(0, 0), {1, 3, 4, 0, 0, 0}))));
         EXPECT_THAT(rig.Page(3, 0, 0), SamePage(Sealed(BootHeader(rig.ImagePage(0, 0), {1, 2, 3, 0, 0, 0}))));
-        const ByteVector list = ListPage(rig.ImagePage(4, 63), {5, 6}, id == 99 ? Le16({2}) : Le32({2}));
+        const ByteVector list = ListPage(rig.ImagePage(4, 63), {5, 6}, id == scheme::BBMgr_MTK ? Le16({2}) : Le32({2}));
         EXPECT_THAT(rig.Page(4, 5, 63), SamePage(Sealed(Overlaid(list, {{28, Ascii("ENFB")}}))));
         EXPECT_THAT(rig.Page(4, 6, 0), SamePage(Sealed(Overlaid(rig.ImagePage(5, 0), {{0, Le32({8, 9, 10})}}))));
         EXPECT_THAT(rig.Page(4, 6, 1), SamePage(rig.ImagePage(5, 1)));
@@ -135,7 +135,7 @@ TEST(MtkFileTransfer, PlainLayoutAndItsPages) {
 
 TEST(MtkFileTransfer, PagesOfOtherThan2048WordsHaveOneCodeAndKeepTheirByteOrder) {
     for (const Geometry& geometry : {kSmallPage8, kLargePage16}) {
-        SchemeRig rig(99, FileTransfer(kPlain), geometry);
+        SchemeRig rig(scheme::BBMgr_MTK, FileTransfer(kPlain), geometry);
         ASSERT_TRUE(WithFileSystem(rig).Set("Check BB Marker In DataFile", 0).Socket(4, {1}).Run());
         const u32 spare = geometry.main_bytes;
         EXPECT_THAT(rig.Page(4, 0, 0),
@@ -146,7 +146,7 @@ TEST(MtkFileTransfer, PagesOfOtherThan2048WordsHaveOneCodeAndKeepTheirByteOrder)
 }
 
 TEST(MtkFileTransfer, ABlockTableThatFillsItsPageIsFollowedByAnEmptyOne) {
-    SchemeRig rig(99, FileTransfer({{0, 1, 1}, {1, 1, 1}, {2, 256, 1, 1}}), kLargePage16);
+    SchemeRig rig(scheme::BBMgr_MTK, FileTransfer({{0, 1, 1}, {1, 1, 1}, {2, 256, 1, 1}}), kLargePage16);
     ASSERT_TRUE(rig.Pattern(3).Socket(4, {100}).Run());
     EXPECT_THAT(rig.Read(4, 2, 0, 1020, 4), SamePage(Le32({259})));
     EXPECT_THAT(rig.Page(4, 2, 1), SamePage(Sealed(rig.ImagePage(2, 1), {2056})));
@@ -154,7 +154,8 @@ TEST(MtkFileTransfer, ABlockTableThatFillsItsPageIsFollowedByAnEmptyOne) {
 }
 
 TEST(MtkFileTransfer, ReservedLayoutWithTheSecondSpareFormat) {
-    SchemeRig rig(157, FileTransfer({{0, 2, 1}, {2, 1, 1}, {3, 2, 1, 2, 4}, {7, 2, 1, 1}, {256, 768, 0, 0, 4}}, 0, 2));
+    SchemeRig rig(scheme::BBMgr_MTK_FDM45,
+                  FileTransfer({{0, 2, 1}, {2, 1, 1}, {3, 2, 1, 2, 4}, {7, 2, 1, 1}, {256, 768, 0, 0, 4}}, 0, 2));
     WithFileSystem(rig).Socket(4, {1, 5}).Socket(3).Socket(2, {4, 5, 6}).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(2)) << "a partition outgrows its reservation";
     ASSERT_TRUE(rig.Passed(4) && rig.Passed(3));
@@ -174,7 +175,7 @@ TEST(MtkFileTransfer, ReservedLayoutWithTheSecondSpareFormat) {
 
 TEST(MtkFileTransfer, TheGapBeforeTheFirstReservationGivesWayToIt) {
     // Image blocks 2 and 3 fill the reservation of the super block, until a bad block pushes them out of it.
-    SchemeRig rig(157, FileTransfer({{0, 1, 1}, {1, 1, 1, 0, 3}, {4, 1, 1, 0, 2}}, 0));
+    SchemeRig rig(scheme::BBMgr_MTK_FDM45, FileTransfer({{0, 1, 1}, {1, 1, 1, 0, 3}, {4, 1, 1, 0, 2}}, 0));
     rig.Pattern(3).Patch(4, 0, 0, Ascii("code")).Select({{0, 4}}).Socket(4).Socket(3, {2});
     ASSERT_TRUE(rig.Run());
     EXPECT_THAT(rig.Layout(4, 2, 4), ElementsAre(2, kErased, 4));
@@ -186,7 +187,7 @@ TEST(MtkFileTransfer, TheGapBeforeTheFirstReservationGivesWayToIt) {
 }
 
 TEST(MtkFileTransfer, AnEmptyPartitionIsListedUnlessItNeedsABlock) {
-    SchemeRig rig(99, FileTransfer({{0, 1, 1}, {1, 1, 1}, {2, 0, 1}, {2, 2, 1}}));
+    SchemeRig rig(scheme::BBMgr_MTK, FileTransfer({{0, 1, 1}, {1, 1, 1}, {2, 0, 1}, {2, 2, 1}}));
     ASSERT_TRUE(rig.Socket(4, {2}).Run());
     EXPECT_THAT(rig.Page(4, 1, 63), SamePage(Sealed(ListPage(rig.ImagePage(1, 63), {1, 3, 3}, Le16({3})))));
     EXPECT_THAT(rig.Layout(4, 3, 4), ElementsAre(2, 3));
@@ -199,7 +200,7 @@ TEST(MtkFileTransfer, AnyPartitionThatReachesTheFileSystemFailsTheDevice) {
     // A CodeFlag of 2 leaves the last partition without a place.
     const std::vector<Partition> partitions{{0, 1, 1}, {1, 1, 1}, {2, 1, 1, 0, 253},
                                             {3, 1, 1}, {4, 1, 2}, {256, 256, 0}};
-    SchemeRig rig(157, FileTransfer(partitions, 0));
+    SchemeRig rig(scheme::BBMgr_MTK_FDM45, FileTransfer(partitions, 0));
     rig.Socket(4).Socket(3, {1, 2}).PowerUp();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
     EXPECT_TRUE(rig.Logged("FS Image start after 256, on DUT3, currently 257 \n"));
@@ -208,13 +209,13 @@ TEST(MtkFileTransfer, AnyPartitionThatReachesTheFileSystemFailsTheDevice) {
 TEST(MtkFileTransfer, TheSpacePageGoesOnBehindItsSlot) {
     std::vector<Partition> partitions;
     for (u32 block = 0; block < 13; ++block) partitions.push_back({block, 1, 1});
-    SchemeRig rig(157, FileTransfer(partitions, 0));
+    SchemeRig rig(scheme::BBMgr_MTK_FDM45, FileTransfer(partitions, 0));
     ASSERT_TRUE(rig.Run());
     EXPECT_THAT(rig.Read(4, 1, 1, 124, 36), SamePage(Join({Le32({11}), ByteVector(16, 0xFF), Le32({12, 12, 12, 0})})));
 }
 
 TEST(MtkFileTransfer, DevicesThatDoNotFitAreFailedAlone) {
-    SchemeRig rig(99, FileTransfer({{0, 1, 1}, {1, 253, 1}, {256, 256, 0, 0, 241}}));
+    SchemeRig rig(scheme::BBMgr_MTK, FileTransfer({{0, 1, 1}, {1, 253, 1}, {256, 256, 0, 0, 241}}));
     for (u32 index = 0; index < 241; ++index) rig.Patch(498, 0, 4 * index, Le32({index + index / 240}));
     rig.Socket(4, {1, 2, 300, 301}).Socket(3, {1, 2, 3}).Socket(2, {256, 300, 301, 512}).Socket(1, {300, 301, 302});
     rig.PowerUp();
@@ -225,7 +226,7 @@ TEST(MtkFileTransfer, DevicesThatDoNotFitAreFailedAlone) {
 }
 
 TEST(MtkFileTransfer, AFileSystemAtTheDevicesEndIsProgrammedWhole) {
-    SchemeRig rig(99, FileTransfer({{0, 1, 1}, {1, 1, 1}, {1792, 256, 0, 0, 230}}));
+    SchemeRig rig(scheme::BBMgr_MTK, FileTransfer({{0, 1, 1}, {1, 1, 1}, {1792, 256, 0, 0, 230}}));
     for (u32 index = 0; index < 230; ++index) rig.Patch(2023, 0, 4 * index, Le32({index}));
     ASSERT_TRUE(rig.Patch(2021, 0, 0, Ascii("last")).Select({{2021, 2021}}).Run());
     EXPECT_THAT(rig.Read(4, 2022, 0, 0, 4), SamePage(Ascii("last")));
@@ -242,12 +243,14 @@ TEST(MtkFileTransfer, BadSettingsAndTablesAreRefused) {
         {{Name(4, "MFlag"), 5}, "logical block table"},
     };
     for (const auto& [setting, text] : cases) {
-        SchemeRig rig(99, FileTransfer(kPlain));
+        SchemeRig rig(scheme::BBMgr_MTK, FileTransfer(kPlain));
         EXPECT_TRUE(WithFileSystem(rig).Set({setting}).EndsInError(553, text)) << setting.name;
     }
-    SchemeRig descending(99, FileTransfer(kPlain));
+    SchemeRig descending(scheme::BBMgr_MTK, FileTransfer(kPlain));
     EXPECT_TRUE(descending.Patch(263, 0, 0, Le32({0, 2, 1, 3})).EndsInError(553, "Entry 2"));
-    EXPECT_TRUE(SchemeRig(157, FileTransfer(kPlain)).Unset("Version").EndsInError(553, "Missing parameter: Version"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_MTK_FDM45, FileTransfer(kPlain))
+                    .Unset("Version")
+                    .EndsInError(553, "Missing parameter: Version"));
 }
 
 const std::vector<Partition> kFmd4{{1, 2}, {4, 1}, {5, 2, 1, 0, 4}, {7, 2, 1 | 8}};
@@ -256,7 +259,7 @@ TEST(MtkV306, Fmd4OnBothBusWidths) {
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16}) {
         SCOPED_TRACE(geometry.bus_bits);
         const auto order = [&](const ByteVector& bytes) { return geometry.bus_bits == 16 ? Swapped(bytes) : bytes; };
-        SchemeRig rig(185, V306(4, 2, kFmd4, 9), geometry);
+        SchemeRig rig(scheme::BBMgr_MTK_WCT_V306, V306(4, 2, kFmd4, 9), geometry);
         rig.Pattern(14).Patch(0, 1, 0, order(Le32({2, 5, 243})));
         ASSERT_TRUE(rig.Socket(4, {1, 256}).Socket(3).Run());
         const auto image = [&](u32 block, u32 page) { return order(rig.ImagePage(block, page)); };
@@ -277,7 +280,7 @@ TEST(MtkV306, Fmd4OnBothBusWidths) {
 
 TEST(MtkV306, PlainAndUnlistedModesSkipFromTheFirstPartition) {
     for (u32 mode : {0, 3}) {
-        SchemeRig rig(185, V306(4, mode, kFmd4));
+        SchemeRig rig(scheme::BBMgr_MTK_WCT_V306, V306(4, mode, kFmd4));
         ASSERT_TRUE(rig.Pattern(12).Socket(4, {5}).Run());
         EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 3, 4, 6, 7, 8));
         const ByteVector list =
@@ -289,7 +292,7 @@ TEST(MtkV306, PlainAndUnlistedModesSkipFromTheFirstPartition) {
 }
 
 TEST(MtkV306, CodeMustEndBelowTheFileSystem) {
-    SchemeRig rig(185, V306(4, 3, kFmd4, 9));
+    SchemeRig rig(scheme::BBMgr_MTK_WCT_V306, V306(4, 3, kFmd4, 9));
     rig.Set("FielSystem Start Physical Block", 9).Patch(0, 1, 0, Le32({0})).Socket(4, {1}).Socket(3, {1, 2}).PowerUp();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
     EXPECT_TRUE(rig.Logged("FS Image start after 9, on DUT3, currently 9 \n"));
@@ -299,7 +302,7 @@ TEST(MtkV306, CodeMustEndBelowTheFileSystem) {
 const std::vector<Partition> kTwoStages{{1, 2}, {3, 2}, {5, 1}, {6, 1, 0, 0, 3}, {7, 2, 1 | 32}, {9, 1, 16}};
 
 TEST(MtkV306, TheExHeaderModeWithFmd4) {
-    SchemeRig rig(185, V306(4, 1, kTwoStages));
+    SchemeRig rig(scheme::BBMgr_MTK_WCT_V306, V306(4, 1, kTwoStages));
     ASSERT_TRUE(rig.Set("Ex-Header Block", 4 << 16 | 3).Pattern(10).Socket(4, {3}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 2, 4, 5, 11, 12, 13, 14));
     for (const auto& [block, place] : {std::pair(3, 2), std::pair(4, 4)}) {
@@ -340,7 +343,7 @@ std::vector<Setting> Fmd5WithExHeader() {
 }
 
 TEST(MtkV306, Fmd5TellsTheTargetTableIndexesAndReplacements) {
-    SchemeRig rig(185, Fmd5WithExHeader());
+    SchemeRig rig(scheme::BBMgr_MTK_WCT_V306, Fmd5WithExHeader());
     ASSERT_TRUE(WithSegments(rig).Socket(4, {1, 15, 256, 301, 303, 306}).Socket(3).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 2, 3, 4, 5, 12, 16, 17, 18, 257, 258, 262, 300, 304, 305));
     EXPECT_THAT(rig.Layout(4, 257, 258), ElementsAre(13, 12));
@@ -368,7 +371,7 @@ TEST(MtkV306, Fmd5TellsTheTargetTableIndexesAndReplacements) {
 }
 
 TEST(MtkV306, Fmd5FailsDevicesThatExhaustTheTableOrAPool) {
-    SchemeRig rig(185, Fmd5WithExHeader());
+    SchemeRig rig(scheme::BBMgr_MTK_WCT_V306, Fmd5WithExHeader());
     WithSegments(rig).Socket(4, {1, 2, 3}).Socket(3, {257, 259, 261, 263}).Socket(2, {260, 262}).Socket(1).PowerUp();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(2, 3, 4));
     EXPECT_TRUE(rig.Logged("too few good blocks on DUT4"));
@@ -378,7 +381,7 @@ TEST(MtkV306, Fmd5FailsDevicesThatExhaustTheTableOrAPool) {
 TEST(MtkV306, Fmd5InOtherModesWritesNeitherHeadsNorMappingTables) {
     std::vector<Partition> partitions = kFmd4;
     partitions.push_back({10, 0});  // empty, so it must not select the block that describes the first segment
-    SchemeRig rig(185, V306(5, 3, partitions, 10));
+    SchemeRig rig(scheme::BBMgr_MTK_WCT_V306, V306(5, 3, partitions, 10));
     ASSERT_TRUE(WithSegments(rig).Patch(0, 0, 2044, Le32({8})).Socket(4, {256}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 2, 3, 4, 13, 14, 257, 258, 262, 300, 301, 306));
     EXPECT_EQ(rig.BlockAt(4, 262), 11);
@@ -398,13 +401,13 @@ TEST(MtkV306, BadSettingsAndSegmentsAreRefused) {
         {{Name(6, "Start"), 100}, "segment at block 100"},
     };
     for (const auto& [setting, text] : settings) {
-        SchemeRig rig(185, Fmd5WithExHeader());
+        SchemeRig rig(scheme::BBMgr_MTK_WCT_V306, Fmd5WithExHeader());
         EXPECT_TRUE(WithSegments(rig).Set({setting}).EndsInError(553, text)) << setting.name;
     }
 
     const std::pair<u32, u32> words[] = {{0, 2040}, {1, 0}, {2, 1}, {5, 9}, {7, 8}, {12, 2}, {15, 2048 << 8}};
     for (const auto& [index, value] : words) {
-        SchemeRig rig(185, Fmd5WithExHeader());
+        SchemeRig rig(scheme::BBMgr_MTK_WCT_V306, Fmd5WithExHeader());
         EXPECT_TRUE(WithSegments(rig).Patch(14, 0, 4 * index, Le32({value})).EndsInError(553, "block 14")) << index;
     }
 }

@@ -26,7 +26,7 @@ ByteVector LinearTable(const ByteVector& header, const std::vector<ByteAt>& entr
 }
 
 TEST(LinearBbt, TheLastPartitionCarriesEachDevicesTable) {
-    SchemeRig rig(160, QmpSettings({{0, 7, 2}, {8, 11, 2}}));
+    SchemeRig rig(scheme::BBMgr_NFC_GMPF_LinBBT, QmpSettings({{0, 7, 2}, {8, 11, 2}}));
     ASSERT_TRUE(rig.Pattern(10).Socket(4).Socket(3, {5, 8, 11, 1030}).Run());
     EXPECT_THAT(rig.Read(4, 8, 0, 512, 16), SamePage(Hex("42 62 74 30 01 FF FF C8 7C A1 AC F5 D9 62 B7 EB")));
     const ByteVector table = LinearTable(Ascii("Bbt0\1"), {{1, 0xF3}, {2, 0x3C}, {257, 0xCF}});
@@ -38,21 +38,22 @@ TEST(LinearBbt, TheLastPartitionCarriesEachDevicesTable) {
 }
 
 TEST(LinearBbt, SixteenBitsExchangeOnlyTheHeader) {
-    SchemeRig rig(160, QmpSettings({{0, 7, 1}, {8, 11, 1}}), kLargePage16);
+    SchemeRig rig(scheme::BBMgr_NFC_GMPF_LinBBT, QmpSettings({{0, 7, 1}, {8, 11, 1}}), kLargePage16);
     ASSERT_TRUE(rig.Socket(4, {5}).Run());
     EXPECT_THAT(rig.Page(4, 8, 0), SamePage(LinearTable(Ascii("bB0t\xFF\1"), {{1, 0xF3}})));
 }
 
 TEST(LinearBbt, ServesSmallPagesButNotMoreBlocksThanASectorDescribes) {
     const std::vector<Setting> settings = QmpSettings({{0, 7, 1}, {8, 11, 1}});
-    SchemeRig rig(160, settings, WithBlocks(kSmallPage8, 2048));
+    SchemeRig rig(scheme::BBMgr_NFC_GMPF_LinBBT, settings, WithBlocks(kSmallPage8, 2048));
     ASSERT_TRUE(rig.Socket(4, {2047}).Run());
     EXPECT_THAT(rig.Page(4, 8, 0), SamePage(LinearTable(Ascii("Bbt0\1"), {{511, 0x3F}}, kSector)));
-    EXPECT_TRUE(SchemeRig(160, settings, kLongDevice).EndsInError(553, "at most 2048 blocks"));
+    EXPECT_TRUE(
+        SchemeRig(scheme::BBMgr_NFC_GMPF_LinBBT, settings, kLongDevice).EndsInError(553, "at most 2048 blocks"));
 }
 
 TEST(LinearBbt, ASinglePartitionHasNoTable) {
-    SchemeRig rig(160, QmpSettings({{0, 7, 2}}), kLongDevice);
+    SchemeRig rig(scheme::BBMgr_NFC_GMPF_LinBBT, QmpSettings({{0, 7, 2}}), kLongDevice);
     ASSERT_TRUE(rig.Run());
     EXPECT_THAT(rig.Layout(4, 0, 2), ElementsAre(0, 1, kErased));
 }
@@ -62,7 +63,7 @@ std::vector<Setting> WithTablePartition(u32 device_blocks = 2048) {
 }
 
 TEST(MainAndMirror, TakeTheTwoHighestGoodBlocks) {
-    SchemeRig rig(229, WithTablePartition());
+    SchemeRig rig(scheme::BBMgr_MPF_NFC_ECC_BBT, WithTablePartition());
     ASSERT_TRUE(rig.Socket(4).Socket(3, {1, 2047}).Socket(2, {2045, 2046}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 2, 2046, 2047));
     EXPECT_THAT(rig.Read(4, 2047, 0, 512, 16), SamePage(Hex("42 62 74 30 01 FF FF C8 7C A1 AC F5 D9 62 B7 EB")));
@@ -79,39 +80,46 @@ TEST(MainAndMirror, TakeTheTwoHighestGoodBlocks) {
 }
 
 TEST(MainAndMirror, TheSecondSectorDescribesBlocksFrom2048OnEitherBus) {
-    SchemeRig narrow(229, WithTablePartition(4096), kLongDevice);
+    SchemeRig narrow(scheme::BBMgr_MPF_NFC_ECC_BBT, WithTablePartition(4096), kLongDevice);
     ASSERT_TRUE(narrow.Socket(4, {3000}).Run());
     EXPECT_THAT(narrow.Page(4, 4095, 0), SamePage(LinearTable(Ascii("Bbt0\1"), {{766, 0xFC}})));
 
-    SchemeRig wide(229, WithTablePartition(4096), WithBlocks(kLargePage16, 4096));
+    SchemeRig wide(scheme::BBMgr_MPF_NFC_ECC_BBT, WithTablePartition(4096), WithBlocks(kLargePage16, 4096));
     ASSERT_TRUE(wide.Socket(4, {5, 3000}).Run());
     EXPECT_THAT(wide.Page(4, 4095, 0), SamePage(LinearTable(Hex("62 42 30 74 FF 01 C8"), {{0, 0xF3}, {767, 0xFC}})));
 }
 
 TEST(MainAndMirror, AnImageMayBringItsOwnTables) {
-    SchemeRig rig(229, QmpSettings({{0, 7, 1}, {2045, 2047, 2}}));
+    SchemeRig rig(scheme::BBMgr_MPF_NFC_ECC_BBT, QmpSettings({{0, 7, 1}, {2045, 2047, 2}}));
     ASSERT_TRUE(rig.Set("BBT Enabled", 1).Pattern(2048).Socket(4, {2045}).Run());
     EXPECT_THAT(rig.Layout(4, 2045, 2047), ElementsAre(kBad, 2045, 2046));
 }
 
 TEST(MainAndMirror, RefusesWhatLeavesNoRoomForThem) {
-    EXPECT_TRUE(SchemeRig(229, WithTablePartition(2040)).EndsInError(553, "must end at the last block"));
-    EXPECT_TRUE(SchemeRig(229, WithTablePartition(4096), kSmallPage8).EndsInError(553, "1056 bytes"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_MPF_NFC_ECC_BBT, WithTablePartition(2040))
+                    .EndsInError(553, "must end at the last block"));
     EXPECT_TRUE(
-        SchemeRig(229, WithTablePartition(8192), WithBlocks(kDefaultDevice, 8192)).EndsInError(553, "4096 blocks"));
-    EXPECT_TRUE(SchemeRig(229, WithTablePartition()).Set("BBT Enabled", 2).EndsInError(553, "BBT Enabled"));
-    EXPECT_TRUE(SchemeRig(229, QmpSettings({{0, 7, 1}, {7, 2047, 2}})).EndsInError(553, "Partition overlap."));
-    EXPECT_TRUE(SchemeRig(229, QmpSettings({{0, 7, 1}, {}, {9, 2047, 2}})).EndsInError(553, "Partition overlap."));
-    EXPECT_TRUE(SchemeRig(229, QmpSettings({{8, 7, 0}})).EndsInError(553, "Start address exceeds end address."));
+        SchemeRig(scheme::BBMgr_MPF_NFC_ECC_BBT, WithTablePartition(4096), kSmallPage8).EndsInError(553, "1056 bytes"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_MPF_NFC_ECC_BBT, WithTablePartition(8192), WithBlocks(kDefaultDevice, 8192))
+                    .EndsInError(553, "4096 blocks"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_MPF_NFC_ECC_BBT, WithTablePartition())
+                    .Set("BBT Enabled", 2)
+                    .EndsInError(553, "BBT Enabled"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_MPF_NFC_ECC_BBT, QmpSettings({{0, 7, 1}, {7, 2047, 2}}))
+                    .EndsInError(553, "Partition overlap."));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_MPF_NFC_ECC_BBT, QmpSettings({{0, 7, 1}, {}, {9, 2047, 2}}))
+                    .EndsInError(553, "Partition overlap."));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_MPF_NFC_ECC_BBT, QmpSettings({{8, 7, 0}}))
+                    .EndsInError(553, "Start address exceeds end address."));
 
-    SchemeRig single(229, QmpSettings({{0, 7, 1}, {2047, 2047, 1}}));
+    SchemeRig single(scheme::BBMgr_MPF_NFC_ECC_BBT, QmpSettings({{0, 7, 1}, {2047, 2047, 1}}));
     EXPECT_FALSE(single.Run());
     EXPECT_TRUE(single.Logged("Too many bad (0) blocks in partition 1 on DUT4"));
     EXPECT_THAT(single.FailedSockets(), ElementsAre(4));
 }
 
 TEST(MainAndMirror, AFreshDeviceBesideAProgrammedOneIsFailedInEverySet) {
-    SchemeRig rig(229, WithTablePartition());
+    SchemeRig rig(scheme::BBMgr_MPF_NFC_ECC_BBT, WithTablePartition());
     ASSERT_TRUE(rig.Set("bad block detection", 2).Socket(4, {100}).Socket(3).Run());
     ASSERT_TRUE(rig.PowerUp());
     EXPECT_FALSE(rig.Socket(3, {1}).Run());
@@ -121,7 +129,7 @@ TEST(MainAndMirror, AFreshDeviceBesideAProgrammedOneIsFailedInEverySet) {
 }
 
 TEST(MainAndMirror, ATableThatListsItsOwnBlockDoesNotMakeItBad) {
-    SchemeRig rig(229, WithTablePartition());
+    SchemeRig rig(scheme::BBMgr_MPF_NFC_ECC_BBT, WithTablePartition());
     rig.Set("bad block detection", 1).SelectErase({{0, 7}}).Socket(4);
     rig.Chip(4).SetPage(2047, 0, LinearTable(Ascii("Bbt0\1"), {{25, 0xF4}, {511, 0x3F}}));
     ASSERT_TRUE(rig.PowerUp());
@@ -158,7 +166,7 @@ std::vector<Setting> WithMapPartition(u32 device_blocks) {
 }
 
 TEST(MixedStyle, EachPartitionHasItsOwnStyle) {
-    SchemeRig rig(156,
+    SchemeRig rig(scheme::BBMgr_MixedStyleMPF,
                   Mixed({{{0, 3, 2}, kSkip}, {{4, 6, 3}, kNone}, {{7, 9, 2}, kMapNone}, {{2044, 2047, 2}, kMapSkip}}));
     rig.Pattern(10).Patch(2047, 0, 512, {0x12}).Patch(2047, 1, 0, {0x34}).Select({{0, 9}});
     ASSERT_TRUE(rig.Socket(4, {1, 5, 2047}).Socket(3, {8, 2046}).Run());
@@ -174,7 +182,7 @@ TEST(MixedStyle, EachPartitionHasItsOwnStyle) {
 }
 
 TEST(MixedStyle, SixteenBitsExchangeTheWholeMapPage) {
-    SchemeRig rig(156, WithMapPartition(2048), kLargePage16);
+    SchemeRig rig(scheme::BBMgr_MixedStyleMPF, WithMapPartition(2048), kLargePage16);
     ASSERT_TRUE(rig.Socket(4, {5}).Run());
     ByteVector expected = MapPage("Bbt0", {{1, 0xF3}});
     ReverseGroups(expected, 2);
@@ -182,24 +190,25 @@ TEST(MixedStyle, SixteenBitsExchangeTheWholeMapPage) {
 }
 
 TEST(MixedStyle, TheHighestMapBlockIsWrittenFirst) {
-    SchemeRig rig(156, WithMapPartition(2048));
+    SchemeRig rig(scheme::BBMgr_MixedStyleMPF, WithMapPartition(2048));
     rig.Socket(4).Chip(4).Inject({.effect = sim::Fault::Effect::StaysBusy, .block = 1});
     EXPECT_FALSE(rig.Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(2047));
 }
 
 TEST(MixedStyle, TheMapIsWrittenWhenBlockZeroIsNot) {
-    SchemeRig outside(156, Mixed({{{1, 3, 1}, kSkip}, {{4, 7, 1}, kMapSkip}}));
+    SchemeRig outside(scheme::BBMgr_MixedStyleMPF, Mixed({{{1, 3, 1}, kSkip}, {{4, 7, 1}, kMapSkip}}));
     ASSERT_TRUE(outside.Run());
     EXPECT_THAT(outside.WrittenBlocks(4), ElementsAre(1, 7));
 
-    SchemeRig deselected(156, Mixed({{{0, 3, 2}, kSkip}, {{4, 7, 1}, kMapSkip}}));
+    SchemeRig deselected(scheme::BBMgr_MixedStyleMPF, Mixed({{{0, 3, 2}, kSkip}, {{4, 7, 1}, kMapSkip}}));
     ASSERT_TRUE(deselected.Select({{1, 1}}).Run());
     EXPECT_THAT(deselected.WrittenBlocks(4), ElementsAre(1, 7));
 }
 
 TEST(MixedStyle, PartitionsBehindOneWithoutPaddingKeepAllTheirData) {
-    SchemeRig rig(156, Mixed({{{0, 4, 2}, kSkip | kNoPadding}, {{5, 8, 3}, kSkip}, {{9, 11, 1}, kMapSkip}}));
+    SchemeRig rig(scheme::BBMgr_MixedStyleMPF,
+                  Mixed({{{0, 4, 2}, kSkip | kNoPadding}, {{5, 8, 3}, kSkip}, {{9, 11, 1}, kMapSkip}}));
     ASSERT_TRUE(rig.Pattern(12).Socket(4, {6}).Run());
     EXPECT_THAT(rig.Layout(4, 0, 11),
                 ElementsAre(0, 1, kErased, kErased, kErased, 2, kBad, 3, 4, kErased, kErased, kOther));
@@ -210,7 +219,8 @@ TEST(MixedStyle, PartitionsBehindOneWithoutPaddingKeepAllTheirData) {
 }
 
 TEST(MixedStyle, EachPartitionHasItsOwnAllowance) {
-    SchemeRig rig(156, Mixed({{{0, 9, 2}, 0x00020001}, {{10, 12, 2}, kSkip}, {{13, 15, 2}, kMapNone}}));
+    SchemeRig rig(scheme::BBMgr_MixedStyleMPF,
+                  Mixed({{{0, 9, 2}, 0x00020001}, {{10, 12, 2}, kSkip}, {{13, 15, 2}, kMapNone}}));
     rig.Set("QMP Partition 2 Style", 2).Pattern(12);
     rig.Socket(4, {1, 2, 10, 13}).Socket(3, {1, 2, 3}).Socket(2, {10, 11}).Socket(1, {13, 14});
     EXPECT_FALSE(rig.Run());
@@ -223,13 +233,13 @@ TEST(MixedStyle, EachPartitionHasItsOwnAllowance) {
 }
 
 TEST(MixedStyle, RefusesAnUnknownStyleBeforeAnythingIsWritten) {
-    SchemeRig rig(156, Mixed({{{0, 1, 1}, kSkip}, {{2, 3, 1}, 0xFFFF0004}}));
+    SchemeRig rig(scheme::BBMgr_MixedStyleMPF, Mixed({{{0, 1, 1}, kSkip}, {{2, 3, 1}, 0xFFFF0004}}));
     EXPECT_TRUE(rig.EndsInError(40));
     EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
 }
 
 TEST(MixedStyle, AMapWithADamagedSectorIsNotTrusted) {
-    SchemeRig rig(156, WithMapPartition(4096), kLongDevice);
+    SchemeRig rig(scheme::BBMgr_MixedStyleMPF, WithMapPartition(4096), kLongDevice);
     ASSERT_TRUE(rig.Socket(4, {3000}).Run());
     rig.Chip(4).SetByte(4094, 0, 766, 0xFF);
     ASSERT_TRUE(rig.Set("bad block detection", 1).PowerUp());
@@ -241,17 +251,19 @@ TEST(MixedStyle, AMapWithADamagedSectorIsNotTrusted) {
 }
 
 TEST(MixedStyle, ServesAShortSpareAreaAndALastPartitionWithoutEnd) {
-    SchemeRig rig(156, Mixed({{{0, 1, 1}, kMapNone}, {{2, kUnused, 2}, kSkip | kNoPadding}}),
+    SchemeRig rig(scheme::BBMgr_MixedStyleMPF, Mixed({{{0, 1, 1}, kMapNone}, {{2, kUnused, 2}, kSkip | kNoPadding}}),
                   Geometry{64, 64, 2048, 32, 8, 4});
     ASSERT_TRUE(rig.Socket(4, {2}).Run());
     EXPECT_THAT(rig.Read(4, 0, 0, 0, 2), SamePage(Hex("CF FF")));
     EXPECT_THAT(rig.Layout(4, 2, 4), ElementsAre(kBad, 2, 3));
 
-    EXPECT_TRUE(SchemeRig(156, Mixed({{{0, kUnused, 1}, kSkip | kNoPadding}, {{2, 3, 1}, kSkip}})).EndsInError(553));
+    EXPECT_TRUE(
+        SchemeRig(scheme::BBMgr_MixedStyleMPF, Mixed({{{0, kUnused, 1}, kSkip | kNoPadding}, {{2, 3, 1}, kSkip}}))
+            .EndsInError(553));
 }
 
 TEST(BlocksWithoutAPlace, DoNotEndTheJobOfTheOtherDevices) {
-    for (u32 id : {156, 160}) {
+    for (u32 id : {scheme::BBMgr_MixedStyleMPF, scheme::BBMgr_NFC_GMPF_LinBBT}) {
         SchemeRig rig(id, QmpSettings({{0, 7, 1}, {2046, 2047, 2}}));
         EXPECT_FALSE(rig.Socket(4).Socket(3, {2046}).SelectAll().Run()) << id;
         EXPECT_TRUE(rig.Passed(4)) << id;
@@ -260,7 +272,7 @@ TEST(BlocksWithoutAPlace, DoNotEndTheJobOfTheOtherDevices) {
 }
 
 TEST(BlocksWithoutAPlace, AreLeftUnread) {
-    for (u32 id : {156, 160}) {
+    for (u32 id : {scheme::BBMgr_MixedStyleMPF, scheme::BBMgr_NFC_GMPF_LinBBT}) {
         SchemeRig rig(id, QmpSettings({{0, 2, 2}, {4, 7, 2}}));
         ASSERT_TRUE(rig.Pattern(6).Socket(4, {1, 4}).Run()) << id;
         ASSERT_TRUE(rig.ReadBack(4, 10)) << id;
@@ -274,15 +286,16 @@ TEST(TableReadBack, ASecondJobFindsTheBadBlocksInTheTablesAlone) {
     const struct {
         u32 id;
         Geometry geometry;
-    } cases[] = {{229, kLongDevice},
-                 {229, WithBlocks(kLargePage16, 4096)},
-                 {156, kLongDevice},
-                 {156, WithBlocks(kLargePage16, 4096)},
-                 {156, kSmallPage8}};
+    } cases[] = {{scheme::BBMgr_MPF_NFC_ECC_BBT, kLongDevice},
+                 {scheme::BBMgr_MPF_NFC_ECC_BBT, WithBlocks(kLargePage16, 4096)},
+                 {scheme::BBMgr_MixedStyleMPF, kLongDevice},
+                 {scheme::BBMgr_MixedStyleMPF, WithBlocks(kLargePage16, 4096)},
+                 {scheme::BBMgr_MixedStyleMPF, kSmallPage8}};
     for (const auto& [id, geometry] : cases) {
         SCOPED_TRACE(testing::Message() << id << ", " << geometry.main_bytes << " bytes, " << geometry.bus_bits
                                         << " bits");
-        SchemeRig rig(id, id == 229 ? WithTablePartition(4096) : WithMapPartition(4096), geometry);
+        SchemeRig rig(id, id == scheme::BBMgr_MPF_NFC_ECC_BBT ? WithTablePartition(4096) : WithMapPartition(4096),
+                      geometry);
         rig.Set("Check BB Marker In DataFile", 0);
         ASSERT_TRUE(rig.Socket(4, {1, 3000, 4095}).Socket(3, {2, 2048}).Run());
         rig.WipeMarks(4, {1, 3000, 4095});

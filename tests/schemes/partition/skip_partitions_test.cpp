@@ -45,11 +45,11 @@ std::vector<Setting> Palm(u32 boot_reserve, u32 tokens_reserve, u32 tokens_start
 const std::vector<QmpEntry> kSmpPartitions{{0, 3, 2}, {5, 8, 2}};
 
 TEST(QualcommBase, EveryRecordSkipsPlainly) {
-    const std::pair<u32, std::string> records[] = {{6, "BBMgr_Qualcomm"},
-                                                   {36, "BBMgr_Qualcomm_V2"},
-                                                   {55, "BBMgr_Qualcomm6280"},
-                                                   {85, "BBMgr_Qualcomm6250"},
-                                                   {85, "BBMgr_Qualcomm6550"}};
+    const std::pair<u32, std::string> records[] = {{scheme::BBMgr_Qualcomm, "BBMgr_Qualcomm"},
+                                                   {scheme::BBMgr_Qualcomm_V2, "BBMgr_Qualcomm_V2"},
+                                                   {scheme::BBMgr_Qualcomm6280, "BBMgr_Qualcomm6280"},
+                                                   {scheme::BBMgr_Qualcomm6250, "BBMgr_Qualcomm6250"},
+                                                   {scheme::BBMgr_Qualcomm6550, "BBMgr_Qualcomm6550"}};
     for (const auto& [id, name] : records) {
         SCOPED_TRACE(name);
         SchemeRig rig(id);
@@ -58,21 +58,24 @@ TEST(QualcommBase, EveryRecordSkipsPlainly) {
         EXPECT_THAT(rig.Layout(4, 0, 4), ElementsAre(0, kBad, 1, 2, kErased));
         EXPECT_THAT(rig.Layout(3, 0, 4), ElementsAre(0, 1, kBad, kBad, 2));
         rig.Unload();
-        const std::string base = id == 55 || id == 85 ? "BBMgr_Qualcomm: dtor\n" : "";
+        // BBMgr_Qualcomm6550 shares its id with BBMgr_Qualcomm6250.
+        const std::string base =
+            id == scheme::BBMgr_Qualcomm6280 || id == scheme::BBMgr_Qualcomm6250 ? "BBMgr_Qualcomm: dtor\n" : "";
         EXPECT_TRUE(rig.Debugged(name + ": dtor\n" + base + "BBMgr_Skip: dtor\nBadBlockMgr: dtor\n"));
     }
 }
 
 TEST(SevenPartitionSkip, IsListedButDoesNotRun) {
-    SchemeRig rig(85);
+    SchemeRig rig(scheme::BBMgr_7_Patition_Skip);
     EXPECT_TRUE(rig.Registration("BBMgr_7_Patition_Skip").EndsInError(553, "not supported"));
     EXPECT_TRUE(rig.Logged("Bad blocking scheme = 7 partition skip"));
 }
 
 TEST(SmpSchemes, EachPartitionSkipsItsOwnBadBlocksAndTheRestIsDeselected) {
-    for (u32 id : {66, 117}) {
+    for (u32 id : {scheme::BBMgr_Skip_Partition, scheme::BBMgr_SMP_FixedStart}) {
         SCOPED_TRACE(id);
-        SchemeRig rig(id, id == 66 ? SmpSettings(kSmpPartitions) : FixedStartSettings(kSmpPartitions));
+        SchemeRig rig(
+            id, id == scheme::BBMgr_Skip_Partition ? SmpSettings(kSmpPartitions) : FixedStartSettings(kSmpPartitions));
         EXPECT_FALSE(rig.Pattern(11).Socket(4, {1, 2, 4}).Socket(3, {5, 7}).Socket(2, {5, 6, 8}).Run());
         EXPECT_TRUE(rig.Passed(4) && rig.Passed(3) && !rig.Passed(2));
         EXPECT_TRUE(rig.Logged("Not enough blocks in partition 1 on DUT2 \n"));
@@ -87,7 +90,7 @@ TEST(SmpSchemes, EachPartitionSkipsItsOwnBadBlocksAndTheRestIsDeselected) {
 }
 
 TEST(SmpSchemes, TakesTwentyEightPartitions) {
-    SchemeRig rig(66, {{"SMP Partition Number", 28}});
+    SchemeRig rig(scheme::BBMgr_Skip_Partition, {{"SMP Partition Number", 28}});
     for (u32 index = 0; index < 28; ++index) {
         const std::string name = "SMP Partition " + std::to_string(index + 1);
         rig.Set(
@@ -98,7 +101,7 @@ TEST(SmpSchemes, TakesTwentyEightPartitions) {
 }
 
 TEST(SmpSchemes, OmapFillsTheFirstPartitionWithTheFirstBlock) {
-    SchemeRig rig(120, SmpSettings(kSmpPartitions));
+    SchemeRig rig(scheme::BBMgr_Skip_Partition_OMAP_boot, SmpSettings(kSmpPartitions));
     EXPECT_FALSE(
         rig.Pattern(11).Select({{3, 10}}).RangeBlocks(1).Socket(4, {1}).Socket(3, {5}).Socket(2, {1, 3}).Run());
     EXPECT_TRUE(rig.Passed(4) && rig.Passed(3));
@@ -108,7 +111,7 @@ TEST(SmpSchemes, OmapFillsTheFirstPartitionWithTheFirstBlock) {
 }
 
 TEST(SmpSchemes, NoOmapProgramsTheFirstPartitionToItsEndAndNeverBeyond) {
-    SchemeRig rig(149, SmpSettings({{0, 3, 2}, {4, 7, 2}}));
+    SchemeRig rig(scheme::BBMgr_Skip_Partition_NO_OMAP_boot, SmpSettings({{0, 3, 2}, {4, 7, 2}}));
     rig.Pattern(10).Patch(3, 0, 0, kBlankBlock);
     EXPECT_FALSE(rig.Socket(4, {1}).Socket(3, {4}).Socket(2, {1, 2}).Run());
     EXPECT_TRUE(rig.Passed(4) && rig.Passed(3));
@@ -129,7 +132,7 @@ TEST(SmpSchemes, FixedStartFailsDevicesByItsOwnRules) {
         {{{"SMP Partition 1 End", 8}}, {1, 2, 3, 4}, "Not enough blocks in partition 0 on DUT3 \n"},
     };
     for (const auto& [changes, bad_blocks, text] : cases) {
-        SchemeRig rig(117, FixedStartSettings(kSmpPartitions));
+        SchemeRig rig(scheme::BBMgr_SMP_FixedStart, FixedStartSettings(kSmpPartitions));
         EXPECT_FALSE(rig.Set(changes).Socket(4, {1}).Socket(3, bad_blocks).PowerUp());
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(3)) << text;
         EXPECT_TRUE(rig.Logged(text)) << text;
@@ -143,13 +146,13 @@ TEST(SkipPartitionMarks, ABlockWithOneMarkedByteIsGoodWhereTheSchemeAsksForTwo) 
         Geometry geometry;
         bool bad;
     } cases[] = {
-        {9, Efs(4, 8, 10), kDefaultDevice, true},
-        {69, Efs(4, 8, 10), kDefaultDevice, false},
-        {117, FixedStartSettings(kSmpPartitions), kDefaultDevice, true},
-        {117, FixedStartSettings(kSmpPartitions), kSmallPage16, false},
-        {66, SmpSettings(kSmpPartitions), kDefaultDevice, true},
-        {66, SmpSettings(kSmpPartitions), kSmallPage16, false},
-        {149, SmpSettings(kSmpPartitions), kSmallPage16, true},
+        {scheme::BBMgr_QualcommEFS, Efs(4, 8, 10), kDefaultDevice, true},
+        {scheme::BBMgr_QualcommEFS_BBMark, Efs(4, 8, 10), kDefaultDevice, false},
+        {scheme::BBMgr_SMP_FixedStart, FixedStartSettings(kSmpPartitions), kDefaultDevice, true},
+        {scheme::BBMgr_SMP_FixedStart, FixedStartSettings(kSmpPartitions), kSmallPage16, false},
+        {scheme::BBMgr_Skip_Partition, SmpSettings(kSmpPartitions), kDefaultDevice, true},
+        {scheme::BBMgr_Skip_Partition, SmpSettings(kSmpPartitions), kSmallPage16, false},
+        {scheme::BBMgr_Skip_Partition_NO_OMAP_boot, SmpSettings(kSmpPartitions), kSmallPage16, true},
     };
     for (const auto& [id, settings, geometry, bad] : cases) {
         SchemeRig rig(id, settings, geometry);
@@ -201,11 +204,11 @@ TEST(FixedPartitions, EachStartsAfresh) {
         Geometry geometry;
         std::vector<u32> starts;
     } cases[] = {
-        {113, kDefaultDevice, {16, 144, 304, 368, 528, 912}},
-        {135, kDefaultDevice, {128, 1088}},
-        {155, kDefaultDevice, {80, 182, 256, 384, 512, 640}},
-        {155, WithBlocks(kDefaultDevice, 1024), {24, 48, 128, 208, 256, 288}},
-        {155, kSmallPage8, {128, 256, 384, 1024, 1408, 1664}},
+        {scheme::BBMgr_Skip_ArtistaNet, kDefaultDevice, {16, 144, 304, 368, 528, 912}},
+        {scheme::BBMgr_Skip_Danube, kDefaultDevice, {128, 1088}},
+        {scheme::BBMgr_Skip_PNX5100, kDefaultDevice, {80, 182, 256, 384, 512, 640}},
+        {scheme::BBMgr_Skip_PNX5100, WithBlocks(kDefaultDevice, 1024), {24, 48, 128, 208, 256, 288}},
+        {scheme::BBMgr_Skip_PNX5100, kSmallPage8, {128, 256, 384, 1024, 1408, 1664}},
     };
     for (const auto& [id, geometry, starts] : cases) {
         std::vector<sim::BlockRange> selected;
@@ -225,7 +228,7 @@ TEST(FixedPartitions, EachStartsAfresh) {
 }
 
 TEST(FixedPartitions, ABlockThatIsPushedOutMustBeBlank) {
-    SchemeRig rig(113);
+    SchemeRig rig(scheme::BBMgr_Skip_ArtistaNet);
     rig.Pattern(17).Patch(15, 0, 0, kBlankBlock).Select({{13, 16}});
     EXPECT_FALSE(rig.Socket(4, {1}).Socket(3, {15}).Socket(2, {1, 15}).Run());
     EXPECT_TRUE(rig.Passed(4) && rig.Passed(3));
@@ -236,22 +239,27 @@ TEST(FixedPartitions, ABlockThatIsPushedOutMustBeBlank) {
 }
 
 TEST(FixedPartitions, OnlyArtistaNetStopsShortOfTheDevicesEnd) {
-    for (u32 id : {113, 135, 155}) {
+    for (u32 id : {scheme::BBMgr_Skip_ArtistaNet, scheme::BBMgr_Skip_Danube, scheme::BBMgr_Skip_PNX5100}) {
         SchemeRig rig(id);
         ASSERT_TRUE(rig.Pattern(2048).Select({{2007, 2008}}).Run());
-        EXPECT_THAT(rig.Layout(4, 2007, 2008), ElementsAre(2007, id == 113 ? kErased : 2008)) << id;
+        EXPECT_THAT(rig.Layout(4, 2007, 2008), ElementsAre(2007, id == scheme::BBMgr_Skip_ArtistaNet ? kErased : 2008))
+            << id;
     }
 }
 
 TEST(FixedPartitions, RefuseDevicesThatTheyHaveNoTableFor) {
-    EXPECT_TRUE(SchemeRig(155, {}, WithBlocks(kSmallPage8, 512)).EndsInError(553, "THIS SIZE is NOT supported, yet"));
-    EXPECT_TRUE(SchemeRig(155, {}, WithBlocks(kDefaultDevice, 4096)).EndsInError(553, "THIS LARGE PAGE SIZE"));
-    EXPECT_TRUE(SchemeRig(155, {}, kLargePage16).EndsInError(553, "Other PAGE SIZE is NOT supported"));
-    EXPECT_TRUE(SchemeRig(135, {}, WithBlocks(kDefaultDevice, 1024)).EndsInError(32, "endPart<m_dev_blocks"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip_PNX5100, {}, WithBlocks(kSmallPage8, 512))
+                    .EndsInError(553, "THIS SIZE is NOT supported, yet"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip_PNX5100, {}, WithBlocks(kDefaultDevice, 4096))
+                    .EndsInError(553, "THIS LARGE PAGE SIZE"));
+    EXPECT_TRUE(
+        SchemeRig(scheme::BBMgr_Skip_PNX5100, {}, kLargePage16).EndsInError(553, "Other PAGE SIZE is NOT supported"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip_Danube, {}, WithBlocks(kDefaultDevice, 1024))
+                    .EndsInError(32, "endPart<m_dev_blocks"));
 }
 
 TEST(NPartitionSkip, DropsPaddingOnAllSocketsButOnlyForThoseDevices) {
-    SchemeRig rig(30);
+    SchemeRig rig(scheme::BBMgr_Npartition_Skip);
     rig.Pattern(19).Select({{0, 0}, {13, 17}}).RangeBlocks(1);
     ASSERT_TRUE(rig.Socket(4, {2}).Socket(3, {16}).Run());
     EXPECT_EQ(rig.BlockAt(4, 0), 1);
@@ -265,7 +273,7 @@ TEST(NPartitionSkip, DropsPaddingOnAllSocketsButOnlyForThoseDevices) {
 }
 
 TEST(NPartitionSkip, TakesNoneFromAFailedDevice) {
-    SchemeRig rig(30);
+    SchemeRig rig(scheme::BBMgr_Npartition_Skip);
     EXPECT_FALSE(rig.Pattern(17).Select({{15, 15}}).Socket(4).Socket(3, {0}).Run());
     EXPECT_TRUE(rig.Logged("Both blocks for map table are bad on DUT2"));
     EXPECT_EQ(rig.BlockAt(4, 15), 16);
@@ -274,7 +282,7 @@ TEST(NPartitionSkip, TakesNoneFromAFailedDevice) {
 // Socket 4 has bad blocks 1 and 16, socket 3 has 2, 13 and 17: logical blocks 14 and 15 do not fit in the first
 // partition of socket 3, and are padding on both.
 TEST(NPartitionSkip, ReadsEachBlockBackWhereProgramTookItFrom) {
-    SchemeRig rig = SchemeRig::FromExample(30);
+    SchemeRig rig = SchemeRig::FromExample(scheme::BBMgr_Npartition_Skip);
     ASSERT_TRUE(rig.Run());
     ASSERT_TRUE(rig.ReadBack(4, 21, true));
     std::vector<int> expected{kErased, 1, 2, 3};
@@ -286,7 +294,7 @@ TEST(NPartitionSkip, ReadsEachBlockBackWhereProgramTookItFrom) {
 }
 
 TEST(PalmPartitions, TheReservesAbsorbTheBadBlocks) {
-    SchemeRig rig(93, Palm(2, 1, 4, 7));
+    SchemeRig rig(scheme::BBMgr_Palm_MultiPartition, Palm(2, 1, 4, 7));
     EXPECT_FALSE(rig.Pattern(9).Socket(4, {1, 2, 5}).Socket(3, {4, 8}).Socket(2, {4, 5}).Socket(1, {1, 2, 4}).Run());
     EXPECT_TRUE(rig.Passed(4) && rig.Passed(3));
     EXPECT_THAT(rig.Layout(4, 0, 9), ElementsAre(0, kBad, kBad, 1, 4, kBad, 5, 7, 8, kErased));
@@ -301,10 +309,11 @@ TEST(PalmPartitions, TheReservesAbsorbTheBadBlocks) {
 }
 
 TEST(EfsSchemes, BootCodeAndFileSystemSkipSeparately) {
-    for (u32 id : {9, 15, 43, 56, 59, 69}) {
+    for (u32 id : {scheme::BBMgr_QualcommEFS, scheme::BBMgr_Qualcomm6250EFS, scheme::BBMgr_QualcommSkipEFS,
+                   scheme::BBMgr_Qualcomm6280EFS, scheme::BBMgr_Qualcomm6550EFS, scheme::BBMgr_QualcommEFS_BBMark}) {
         SCOPED_TRACE(id);
         SchemeRig rig(id, Efs(2, 4, 5));
-        if (id == 59) rig.Registration("BBMgr_Qualcomm6550EFS");
+        if (id == scheme::BBMgr_Qualcomm6550EFS) rig.Registration("BBMgr_Qualcomm6550EFS");
         ASSERT_TRUE(rig.Pattern(6).Socket(4, {1, 2, 3}).Socket(3, {6}).Run());
         EXPECT_THAT(rig.Layout(4, 0, 7), ElementsAre(0, kBad, kBad, kBad, 1, 4, 5, kErased));
         EXPECT_THAT(rig.Layout(3, 0, 7), ElementsAre(0, 1, kErased, kErased, kErased, 4, kBad, 5));
@@ -324,17 +333,17 @@ TEST(EfsSchemes, EachHasItsOwnLimits) {
         std::vector<u32> failed;
         std::vector<std::string> texts;
     } cases[] = {
-        {9, {2, 4}, {start_bad, no_padding}},
-        {69, {2, 4}, {start_bad, no_padding}},
-        {15, {2, 3}, {too_small + "3", too_small + "2"}},
-        {56, {2, 3}, {too_small + "3", too_small + "2"}},
-        {43, {2}, {no_padding}},
-        {59, {2}, {no_padding}},
-        {97, {2, 3, 4}, {start_bad, too_small + "3"}},
+        {scheme::BBMgr_QualcommEFS, {2, 4}, {start_bad, no_padding}},
+        {scheme::BBMgr_QualcommEFS_BBMark, {2, 4}, {start_bad, no_padding}},
+        {scheme::BBMgr_Qualcomm6250EFS, {2, 3}, {too_small + "3", too_small + "2"}},
+        {scheme::BBMgr_Qualcomm6280EFS, {2, 3}, {too_small + "3", too_small + "2"}},
+        {scheme::BBMgr_QualcommSkipEFS, {2}, {no_padding}},
+        {scheme::BBMgr_Qualcomm6550EFS, {2}, {no_padding}},
+        {scheme::BBMgr_SB120, {2, 3, 4}, {start_bad, too_small + "3"}},
     };
     for (const auto& [id, failed, texts] : cases) {
         SchemeRig rig(id, Efs(97, 98, 100));
-        if (id == 59) rig.Registration("BBMgr_Qualcomm6550EFS");
+        if (id == scheme::BBMgr_Qualcomm6550EFS) rig.Registration("BBMgr_Qualcomm6550EFS");
         rig.Socket(4, {100}).Socket(3, BlockRun(101, 4)).Socket(2, BlockRun(96, 4)).Socket(1, BlockRun(97, 3));
         EXPECT_FALSE(rig.PowerUp());
         EXPECT_EQ(rig.FailedSockets(), failed) << id;
@@ -343,13 +352,13 @@ TEST(EfsSchemes, EachHasItsOwnLimits) {
 }
 
 TEST(EfsSchemes, TheDefaultsLeaveAGapFrom900To1022) {
-    SchemeRig rig(9);
+    SchemeRig rig(scheme::BBMgr_QualcommEFS);
     ASSERT_TRUE(rig.Pattern(1024).Select({{899, 1023}}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(899, 1023));
 }
 
 TEST(EfsSchemes, DataBeyondTheDeviceFailsIt) {
-    SchemeRig rig(9, Efs(1, 2, 2045));
+    SchemeRig rig(scheme::BBMgr_QualcommEFS, Efs(1, 2, 2045));
     EXPECT_FALSE(rig.Pattern(5).Select({{0, 8}}).Socket(4).Socket(3, {2046}).Run());
     EXPECT_TRUE(rig.Passed(4));
     EXPECT_THAT(rig.Layout(4, 2045, 2047), ElementsAre(2, 3, 4));
@@ -357,7 +366,7 @@ TEST(EfsSchemes, DataBeyondTheDeviceFailsIt) {
 }
 
 TEST(EfsSchemes, Sb120KeepsTheFirst64BlocksApart) {
-    SchemeRig rig(97, Efs(66, 72, 74));
+    SchemeRig rig(scheme::BBMgr_SB120, Efs(66, 72, 74));
     rig.Pattern(73).Select({{58, 72}});
     EXPECT_FALSE(rig.Socket(4, {10, 64}).Socket(3, BlockRun(1, 5)).Socket(2, {1, 2, 3, 4, 5, 64}).Run());
     EXPECT_TRUE(rig.Passed(4) && rig.Passed(3));

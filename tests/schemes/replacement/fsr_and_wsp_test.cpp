@@ -9,7 +9,7 @@ namespace {
 
 // The FSR example has two dies of 256 blocks. In each, the SLC part of the reserve is 100-106 and the MLC part
 // 107-115; the image has its control positions at 240-243. Blocks 0 and 1 are lock-tight.
-constexpr u32 kFsr = 145;
+constexpr u32 kFsr = scheme::BBMgr_GBBM3_FSR;
 constexpr u32 kDieBlocks = 256;
 constexpr u32 kFsrSpare = 4096;
 constexpr u32 kFsrPageBytes = 4224;
@@ -196,7 +196,7 @@ TEST(Fsr, TakesNoMoreReserveThanItsBitmapHolds) {
     EXPECT_TRUE(rig.Set({{kReserved, 4093}, {kMlcReserved, 4089}}).EndsInError(553, "at most 4096 blocks"));
 }
 
-constexpr u32 kWsp = 148;
+constexpr u32 kWsp = scheme::BBMgr_MTK_WSP;
 constexpr const char* kListSize = "Bad Block Table Size";
 constexpr const char* kMaskSize = "Bit Mask Table Size";
 

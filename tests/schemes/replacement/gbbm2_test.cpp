@@ -6,14 +6,14 @@
 namespace nandgang::test::gbbm2 {
 namespace {
 
-constexpr u32 kGbbm2 = 33;
-constexpr u32 kDwSwap = 34;
-constexpr u32 kUpcb = 28;
-constexpr u32 kEndianSwapped = 82;
-constexpr u32 kPia = 63;
-constexpr u32 kTwoLpcbs = 64;
-constexpr u32 kGbbm22 = 77;
-constexpr u32 kGbbm22BigEndian = 132;
+constexpr u32 kGbbm2 = scheme::BBMgr_GBBM2;
+constexpr u32 kDwSwap = scheme::BBMgr_GBBM2_DWSwap;
+constexpr u32 kUpcb = scheme::BBMgr_GBBM2_UPCB;
+constexpr u32 kEndianSwapped = scheme::BBMgr_GBBM2_PIA_ES;
+constexpr u32 kPia = scheme::BBMgr_GBBM2_PIA;
+constexpr u32 kTwoLpcbs = scheme::BBMgr_GBBM2_1;
+constexpr u32 kGbbm22 = scheme::BBMgr_GBBM2_PIA_RFS121;
+constexpr u32 kGbbm22BigEndian = scheme::BBMgr_GBBM2_RFS121_DWSwap;
 
 constexpr const char* kLocation = "LPCB location in image file";
 constexpr const char* kMarkCheck = "Check BB Marker In DataFile";

@@ -19,7 +19,7 @@ std::vector<Setting> Areas(u32 rba_start = 2000, u32 rba_size = 48, u32 uba_star
     return {{kRbaStart, rba_start}, {kRbaSize, rba_size}, {kUbaStart, uba_start}};
 }
 
-// For scheme 20 on 8-bit small pages, whose map has a code byte on the bad-block mark.
+// For BBMgr_SAM_GBBM_DWSwap on 8-bit small pages, whose map has a code byte on the bad-block mark.
 std::vector<Setting> WithoutMarkCheck(std::vector<Setting> settings) {
     settings.emplace_back(kMarkCheck, 0U);
     return settings;
@@ -61,17 +61,17 @@ TEST(RbaMap, EachFormOnEachPageSizeLeadsATargetToTheImage) {
         ByteOrder order = ByteOrder::Little;
         std::ptrdiff_t group = 1;
     } cases[] = {
-        {2, "FD FE 00 02 00 03 07 D4 07 D3 07 D5", 3, false, 2, ByteOrder::Big},
-        {17, "FE FD 01 00 03 00 D4 07 D3 07 D5 07", 10, true},
-        {20, "FE FD 01 00 03 00 D4 07 D3 07 D5 07", 10, true, 1, ByteOrder::Little, 4},
-        {38, "FE FD 01 00 03 00 D4 07", 8, true},
+        {scheme::BBMgr_RBA, "FD FE 00 02 00 03 07 D4 07 D3 07 D5", 3, false, 2, ByteOrder::Big},
+        {scheme::BBMgr_SAM_GBBM, "FE FD 01 00 03 00 D4 07 D3 07 D5 07", 10, true},
+        {scheme::BBMgr_SAM_GBBM_DWSwap, "FE FD 01 00 03 00 D4 07 D3 07 D5 07", 10, true, 1, ByteOrder::Little, 4},
+        {scheme::BBMgr_RBA2, "FE FD 01 00 03 00 D4 07", 8, true},
     };
     for (const auto& each : cases) {
         for (const Geometry& geometry : {kDefaultDevice, kLargePage16, kSmall8}) {
             SCOPED_TRACE(testing::Message() << each.id << " on " << geometry.main_bytes << "/" << geometry.bus_bits);
             SchemeRig rig(each.id, Areas(), geometry);
             rig.Pattern(5).Select({{0, 4}, {2000, 2001}}).Socket(4, {3, 2003}).Socket(3, {1, 2});
-            if (each.id == 20 && geometry.main_bytes == 512) rig.Set(kMarkCheck, 0U);
+            if (each.id == scheme::BBMgr_SAM_GBBM_DWSwap && geometry.main_bytes == 512) rig.Set(kMarkCheck, 0U);
             ASSERT_TRUE(rig.Run());
 
             const ByteVector blank = BlankPage(geometry);
@@ -91,7 +91,7 @@ TEST(RbaMap, EachFormOnEachPageSizeLeadsATargetToTheImage) {
 }
 
 TEST(RbaMap, DwordSwapOnNarrowSmallPagesIsRefusedBeforeAnythingIsWritten) {
-    SchemeRig rig(20, Areas(), kSmall8);
+    SchemeRig rig(scheme::BBMgr_SAM_GBBM_DWSwap, Areas(), kSmall8);
     rig.Pattern(5).Select({{0, 4}, {2000, 2001}}).Socket(4, {3});
     EXPECT_TRUE(rig.EndsInError(553, "\"Check BB Marker In DataFile\""));
     EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
@@ -100,7 +100,7 @@ TEST(RbaMap, DwordSwapOnNarrowSmallPagesIsRefusedBeforeAnythingIsWritten) {
 TEST(RbaMap, CountedFormSelectsItselfAndHasCodesOnlyOnLargePages) {
     const ByteVector map = Hex("FE FD 03 00 03 00 D4 07 D3 07 D5 07");
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16, kSmall8}) {
-        SchemeRig rig(67, Areas(), geometry);
+        SchemeRig rig(scheme::BBMgr_RBA_BMI, Areas(), geometry);
         ASSERT_TRUE(rig.Socket(4, {3, 2003}).Socket(3, {1}).Run());
         ByteVector page = Overlaid(BlankPage(geometry), 0, map);
         if (geometry.main_bytes == 2048)
@@ -111,7 +111,7 @@ TEST(RbaMap, CountedFormSelectsItselfAndHasCodesOnlyOnLargePages) {
 }
 
 TEST(RbaMap, CountedFormRunsOnIntoTheSecondSectorWithItsCode) {
-    SchemeRig rig(67, Areas(1800, 248), {2048, 64, 2048, 64, 8, 200});
+    SchemeRig rig(scheme::BBMgr_RBA_BMI, Areas(1800, 248), {2048, 64, 2048, 64, 8, 200});
     ASSERT_TRUE(rig.Socket(4, BlockRun(100, 128)).Run());
     const ByteVector last_entry = Le16({227, 1930});
     EXPECT_THAT(rig.Read(4, 1800, 0, 512, 4), SamePage(last_entry));
@@ -121,7 +121,7 @@ TEST(RbaMap, CountedFormRunsOnIntoTheSecondSectorWithItsCode) {
 TEST(RbaMap, CountedFormFillsASmallPageButCoversTheMarkOnlyIfTheJobAllowsIt) {
     for (const auto& [mark_check, most] : {std::pair{1U, 128U}, {0U, 131U}}) {
         SCOPED_TRACE(most);
-        SchemeRig rig(67, Areas(1800, 248), {2048, 32, 512, 16, 8, 200});
+        SchemeRig rig(scheme::BBMgr_RBA_BMI, Areas(1800, 248), {2048, 32, 512, 16, 8, 200});
         rig.Set(kMarkCheck, mark_check).Socket(4, BlockRun(100, most + 1)).Socket(3, BlockRun(100, most));
         EXPECT_FALSE(rig.Run());
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
@@ -132,7 +132,7 @@ TEST(RbaMap, CountedFormFillsASmallPageButCoversTheMarkOnlyIfTheJobAllowsIt) {
 }
 
 TEST(RbaMap, ImageStepsOverTheReserveAndABadMapBlockIsReplaced) {
-    SchemeRig rig(2, Areas(4, 6, 2));
+    SchemeRig rig(scheme::BBMgr_RBA, Areas(4, 6, 2));
     ASSERT_TRUE(rig.Select({{0, 3}, {2040, 2041}}).Socket(4, {4, 10}).Run());
     EXPECT_THAT(rig.Layout(4, 1, 11), ElementsAre(kErased, 0, 1, kBad, kOther, kErased, kOther, 2, kErased, kBad, 3));
     EXPECT_THAT(rig.Read(4, 7, 0, 0, 12), SamePage(Be16({0xFDFE, 2, 4, 7, 10, 8})));
@@ -141,10 +141,11 @@ TEST(RbaMap, ImageStepsOverTheReserveAndABadMapBlockIsReplaced) {
 }
 
 TEST(RbaFamily, AReplacementMayLeaveTheReserveOnlyIfItIsNotUsed) {
-    for (u32 id : {2, 17, 20, 67, 68}) {
+    for (u32 id : {scheme::BBMgr_RBA, scheme::BBMgr_SAM_GBBM, scheme::BBMgr_SAM_GBBM_DWSwap, scheme::BBMgr_RBA_BMI,
+                   scheme::BBMgr_Spare_Pool}) {
         SCOPED_TRACE(id);
         // Either way the replacements are to come from blocks 13 to 15.
-        SchemeRig rig(id, id == 68 ? Areas(13, 3) : Areas(10, 6));
+        SchemeRig rig(id, id == scheme::BBMgr_Spare_Pool ? Areas(13, 3) : Areas(10, 6));
         rig.Socket(4, {13, 14, 20}).Socket(3, {1, 13, 14});
         ExpectOnlySocket4Fails(rig, "No free RBA block to replace block 20 on DUT1");
     }
@@ -158,28 +159,47 @@ TEST(RbaFamily, ADeviceThatDoesNotFitIsFailedAlone) {
         std::vector<u32> accepted;
         const char* message;
     } cases[] = {
-        {2, Areas(), {2000, 2001}, {2001}, "Both blocks for map table are bad on DUT1"},
-        {2, Areas(2040, 8), BlockRun(1, 6), BlockRun(1, 5), "To many bad blocks on Skt4"},
-        {2, Areas(1800, 248), BlockRun(1, 128), BlockRun(1, 127), "Map table is too small for 128 blocks on DUT1"},
-        {20, WithoutMarkCheck(Areas(1800, 248)), BlockRun(1, 140), {}, "Map table is too small for 140 blocks"},
-        {38, Areas(), {2000}, {2001}, "Blocks for map table are bad on DUT1"},
-        {38, Areas(1800, 248), BlockRun(19, 128), BlockRun(19, 127), "Map table is too small for 128 blocks"},
-        {38, Areas(5, 6), {8, 9, 12}, {8, 9, 30}, "No free RBA block to replace block 12"},
-        {67, Areas(), {2002}, {2003}, "blocks for map table or OS are bad on DUT1"},
-        {67, Areas(2040, 8), BlockRun(1, 6), BlockRun(1, 5), "Reserved block array too small, need:6 blocks on DUT1"},
-        {40, Areas(2047, 2), {1, 2, 3}, {1, 2}, "To many bad blocks"},
-        {40, Areas(2048, 8), {1}, {2045}, "No free RBA block to replace block 1"},
-        {40, Areas(4, 8), {1, 2}, {1}, "No free RBA block to replace block 2"},  // block 3 has image data
-        {40, Areas(100, 2), {99, 100}, {99}, "No free RBA block to replace block 99"},
-        {61, Areas(2000, 48), BlockRun(1, 36), BlockRun(1, 35), "To many bad blocks"},
-        {61, Areas(2040, 2), {1, 2, 3}, {1, 2}, "Reserved block array too small, need:3 blocks on DUT1"},
-        {61, Areas(3, 8), {1}, {}, "No free RBA block to replace block 1"},
-        {68, Areas(2046, 2), {1, 2, 3}, {1, 2}, "To many bad blocks"},
-        {137, Areas(2045, 3), {1, 2, 3}, {1, 2}, "To many bad blocks"},
-        {74, {}, BlockRun(100, 31), BlockRun(100, 30), "too many bad block, 31 bad block in socket 4"},
-        {74, {}, {2020}, {2}, "Bad block is in Replace area in socket 4"},
-        {74, {}, {18}, {19}, "Bad block is in Boot Strap or Boot Loader area in socket 4"},
-        {74, {}, {2047}, {}, "Blocks for map table are bad on DUT1"},
+        {scheme::BBMgr_RBA, Areas(), {2000, 2001}, {2001}, "Both blocks for map table are bad on DUT1"},
+        {scheme::BBMgr_RBA, Areas(2040, 8), BlockRun(1, 6), BlockRun(1, 5), "To many bad blocks on Skt4"},
+        {scheme::BBMgr_RBA, Areas(1800, 248), BlockRun(1, 128), BlockRun(1, 127),
+         "Map table is too small for 128 blocks on DUT1"},
+        {scheme::BBMgr_SAM_GBBM_DWSwap,
+         WithoutMarkCheck(Areas(1800, 248)),
+         BlockRun(1, 140),
+         {},
+         "Map table is too small for 140 blocks"},
+        {scheme::BBMgr_RBA2, Areas(), {2000}, {2001}, "Blocks for map table are bad on DUT1"},
+        {scheme::BBMgr_RBA2, Areas(1800, 248), BlockRun(19, 128), BlockRun(19, 127),
+         "Map table is too small for 128 blocks"},
+        {scheme::BBMgr_RBA2, Areas(5, 6), {8, 9, 12}, {8, 9, 30}, "No free RBA block to replace block 12"},
+        {scheme::BBMgr_RBA_BMI, Areas(), {2002}, {2003}, "blocks for map table or OS are bad on DUT1"},
+        {scheme::BBMgr_RBA_BMI, Areas(2040, 8), BlockRun(1, 6), BlockRun(1, 5),
+         "Reserved block array too small, need:6 blocks on DUT1"},
+        {scheme::BBMgr_IMI_RBA, Areas(2047, 2), {1, 2, 3}, {1, 2}, "To many bad blocks"},
+        {scheme::BBMgr_IMI_RBA, Areas(2048, 8), {1}, {2045}, "No free RBA block to replace block 1"},
+        {scheme::BBMgr_IMI_RBA,
+         Areas(4, 8),
+         {1, 2},
+         {1},
+         "No free RBA block to replace block 2"},  // block 3 has image data
+        {scheme::BBMgr_IMI_RBA, Areas(100, 2), {99, 100}, {99}, "No free RBA block to replace block 99"},
+        {scheme::BBMgr_RBA_CSI, Areas(2000, 48), BlockRun(1, 36), BlockRun(1, 35), "To many bad blocks"},
+        {scheme::BBMgr_RBA_CSI,
+         Areas(2040, 2),
+         {1, 2, 3},
+         {1, 2},
+         "Reserved block array too small, need:3 blocks on DUT1"},
+        {scheme::BBMgr_RBA_CSI, Areas(3, 8), {1}, {}, "No free RBA block to replace block 1"},
+        {scheme::BBMgr_Spare_Pool, Areas(2046, 2), {1, 2, 3}, {1, 2}, "To many bad blocks"},
+        {scheme::BBMgr_Bad_Block_Copy_Area, Areas(2045, 3), {1, 2, 3}, {1, 2}, "To many bad blocks"},
+        {scheme::BBMgr_RBA_KRI,
+         {},
+         BlockRun(100, 31),
+         BlockRun(100, 30),
+         "too many bad block, 31 bad block in socket 4"},
+        {scheme::BBMgr_RBA_KRI, {}, {2020}, {2}, "Bad block is in Replace area in socket 4"},
+        {scheme::BBMgr_RBA_KRI, {}, {18}, {19}, "Bad block is in Boot Strap or Boot Loader area in socket 4"},
+        {scheme::BBMgr_RBA_KRI, {}, {2047}, {}, "Blocks for map table are bad on DUT1"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(testing::Message() << each.id << ": " << each.message);
@@ -189,25 +209,31 @@ TEST(RbaFamily, ADeviceThatDoesNotFitIsFailedAlone) {
 }
 
 TEST(RbaFamily, BadSettingsEndTheJob) {
-    for (u32 id : {2, 17, 20, 38, 67}) {
+    for (u32 id : {scheme::BBMgr_RBA, scheme::BBMgr_SAM_GBBM, scheme::BBMgr_SAM_GBBM_DWSwap, scheme::BBMgr_RBA2,
+                   scheme::BBMgr_RBA_BMI}) {
         EXPECT_TRUE(SchemeRig(id, Areas(2000, 2)).EndsInError(553, "at least 3 blocks")) << id;
     }
-    for (u32 id : {2, 17, 20, 38, 67, 40, 61, 68, 137}) {
+    for (u32 id : {scheme::BBMgr_RBA, scheme::BBMgr_SAM_GBBM, scheme::BBMgr_SAM_GBBM_DWSwap, scheme::BBMgr_RBA2,
+                   scheme::BBMgr_RBA_BMI, scheme::BBMgr_IMI_RBA, scheme::BBMgr_RBA_CSI, scheme::BBMgr_Spare_Pool,
+                   scheme::BBMgr_Bad_Block_Copy_Area}) {
         EXPECT_TRUE(SchemeRig(id, Areas(0, 8)).EndsInError(553, "UBA start block is in RBA area.")) << id;
     }
-    for (u32 id : {2, 17, 38, 67, 61, 68, 137}) {
+    for (u32 id : {scheme::BBMgr_RBA, scheme::BBMgr_SAM_GBBM, scheme::BBMgr_RBA2, scheme::BBMgr_RBA_BMI,
+                   scheme::BBMgr_RBA_CSI, scheme::BBMgr_Spare_Pool, scheme::BBMgr_Bad_Block_Copy_Area}) {
         EXPECT_TRUE(SchemeRig(id, Areas(0xFFFFFFFF, 8)).EndsInError(553, "RBA area exceeds device size.")) << id;
         EXPECT_TRUE(SchemeRig(id, Areas()).Pattern(2001).EndsInError(41)) << id;
     }
-    EXPECT_TRUE(SchemeRig(2, Areas(10, 8, 18)).EndsInError(553, "UBA start block is in RBA area."));
-    EXPECT_TRUE(SchemeRig(137, Areas(2000, 0)).EndsInError(553, "RBA area needs at least"));
-    EXPECT_TRUE(SchemeRig(40, Areas(2047, 127)).EndsInError(553, "RBA area exceeds max bmi entry."));
-    EXPECT_TRUE(SchemeRig(74, {}, WithBlocks(kSmall8, 1024)).EndsInError(553, "Device Size does not 32MB"));
-    EXPECT_TRUE(SchemeRig(67, Areas(), {2048, 32, 1024, 32, 8, 40}).EndsInError(553, "needs pages"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_RBA, Areas(10, 8, 18)).EndsInError(553, "UBA start block is in RBA area."));
+    EXPECT_TRUE(
+        SchemeRig(scheme::BBMgr_Bad_Block_Copy_Area, Areas(2000, 0)).EndsInError(553, "RBA area needs at least"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_IMI_RBA, Areas(2047, 127)).EndsInError(553, "RBA area exceeds max bmi entry."));
+    EXPECT_TRUE(
+        SchemeRig(scheme::BBMgr_RBA_KRI, {}, WithBlocks(kSmall8, 1024)).EndsInError(553, "Device Size does not 32MB"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_RBA_BMI, Areas(), {2048, 32, 1024, 32, 8, 40}).EndsInError(553, "needs pages"));
 }
 
 TEST(Rba2, ReplacesUpToBlock18AndSkipsAbove) {
-    SchemeRig rig(38, Areas());
+    SchemeRig rig(scheme::BBMgr_RBA2, Areas());
     ASSERT_TRUE(rig.Pattern(21).Select({{17, 20}}).Socket(4, {18, 19}).Socket(3, {20}).Run());
     EXPECT_THAT(rig.Layout(4, 17, 21), ElementsAre(17, kBad, kBad, 19, 20));
     EXPECT_EQ(rig.BlockAt(4, 2003), 18);
@@ -215,7 +241,7 @@ TEST(Rba2, ReplacesUpToBlock18AndSkipsAbove) {
 }
 
 TEST(Rba2, ABlockPushedIntoTheReserveHasNoPlace) {
-    SchemeRig rig(38, Areas());
+    SchemeRig rig(scheme::BBMgr_RBA2, Areas());
     ASSERT_TRUE(rig.Pattern(1999).Select({{1998, 2000}}).Socket(4, {100}).Run());
     EXPECT_THAT(rig.Layout(4, 1999, 2001), ElementsAre(1998, kOther, kErased));
     EXPECT_FALSE(rig.Pattern(2000).Socket(4, {100}).Socket(3).Run());
@@ -223,7 +249,8 @@ TEST(Rba2, ABlockPushedIntoTheReserveHasNoPlace) {
 }
 
 TEST(Rba2, OnlyTheMapBlockIsExemptFromSkipping) {
-    SchemeRig rig(38, Areas(1000, 48));  // the map is logical block 2000, and 1952 is at home in block 2000
+    SchemeRig rig(scheme::BBMgr_RBA2,
+                  Areas(1000, 48));  // the map is logical block 2000, and 1952 is at home in block 2000
     ASSERT_TRUE(rig.Pattern(1954).Select({{1951, 1953}, {2000, 2000}}).Socket(4, {100}).Run());
     EXPECT_THAT(rig.Layout(4, 2000, 2002), ElementsAre(1951, 1952, 1953));
     EXPECT_THAT(rig.Read(4, 1000, 0, 0, 6), SamePage(Hex("FE FD 01 00 FF FF")));
@@ -231,7 +258,7 @@ TEST(Rba2, OnlyTheMapBlockIsExemptFromSkipping) {
 
 TEST(ImiRba, TheLastPageOfBlock0ListsReplacementsFromTheTop) {
     for (const Geometry& geometry : {kDefaultDevice, kSmall8}) {
-        SchemeRig rig(40, Areas(2047), geometry);
+        SchemeRig rig(scheme::BBMgr_IMI_RBA, Areas(2047), geometry);
         ASSERT_TRUE(rig.Socket(4, {2, 2047}).Socket(3, {1, 3}).Run());
         const u32 last = geometry.pages_per_block - 1;
         const ByteVector table = Overlaid(BlankPage(geometry), 0, Hex("52 4E 00 02 00 02 07 FE 07 FF 07 FD"));
@@ -243,7 +270,7 @@ TEST(ImiRba, TheLastPageOfBlock0ListsReplacementsFromTheTop) {
 }
 
 TEST(RbaNoMap, OnlySelectedBlocksWithDataTakeATurnAtTheTop) {
-    SchemeRig rig(25);
+    SchemeRig rig(scheme::BBMgr_RBA_No_Map);
     rig.Pattern(6).Patch(1, 0, 0, ByteVector(64 * 2112, kErasedByte)).Select({{0, 2}, {4, 5}}).RangeBlocks(2);
     ASSERT_TRUE(rig.Socket(4, {1, 2, 3, 5, 2047}).Socket(3, {4}).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 4, 2045, 2046));
@@ -253,7 +280,7 @@ TEST(RbaNoMap, OnlySelectedBlocksWithDataTakeATurnAtTheTop) {
 
 // The programmed range ends at 2008.
 TEST(RbaNoMap, TheKthBadBlockWithoutDataIsKeptAtTheKthBlockAboveTheRange) {
-    SchemeRig rig(25);
+    SchemeRig rig(scheme::BBMgr_RBA_No_Map);
     rig.Pattern(301).Patch(200, 0, 0, ByteVector(64 * 2112, kErasedByte)).Select({{100, 100}, {300, 300}});
     ASSERT_TRUE(rig.Socket(4, {100}).Socket(3, {100, 300, 2047}).Run());
     EXPECT_EQ(rig.BlockAt(4, 2047), 100);
@@ -276,7 +303,7 @@ TEST(RbaNoMap, ABlankBlockNeverSharesAReplacementAndABlockNeverProgrammedMayGoWi
         blocks.push_back(2047);
         return blocks;
     };
-    SchemeRig rig(25);
+    SchemeRig rig(scheme::BBMgr_RBA_No_Map);
     rig.Pattern(21).Select({{0, 40}}).Socket(4, BlockRun(1, 40)).Socket(3, BlockRun(1, 21));
     ASSERT_TRUE(rig.Socket(2, up_to_and_last(39)).Socket(1, up_to_and_last(38)).Run());
     EXPECT_FALSE(rig.Logged("No free RBA block"));
@@ -285,7 +312,7 @@ TEST(RbaNoMap, ABlankBlockNeverSharesAReplacementAndABlockNeverProgrammedMayGoWi
 }
 
 TEST(RbaNoMap, DataInTheSecondHalfOfAWidePageCountsAsBlank) {
-    SchemeRig rig(25, {}, kLargePage16);
+    SchemeRig rig(scheme::BBMgr_RBA_No_Map, {}, kLargePage16);
     rig.Pattern(1).Patch(1, 5, 1056, {0x12}).Patch(2, 5, 1055, {0x34}).Select({{0, 2}});
     ASSERT_TRUE(rig.Socket(4, {1, 2}).Run());
     EXPECT_THAT(rig.Page(4, 2008, 5), SamePage(rig.ImagePage(1, 5)));
@@ -293,7 +320,7 @@ TEST(RbaNoMap, DataInTheSecondHalfOfAWidePageCountsAsBlank) {
 }
 
 TEST(CsiRba, IgnoresTheUbaStartAndRecodesBlock48) {
-    SchemeRig rig(61, Areas(2013, 35, 7));
+    SchemeRig rig(scheme::BBMgr_RBA_CSI, Areas(2013, 35, 7));
     rig.Pattern(49).Patch(48, 0, 2048 + 5, Hex("11 22 33 44 55")).Select({{47, 48}});
     ASSERT_TRUE(rig.Socket(4, {48, 2013}).Socket(3, {47}).Run());
     const ByteVector page = Overlaid(rig.ImagePage(48, 0), 2048 + 6, Code(rig.ImagePage(48, 0), true));
@@ -306,7 +333,7 @@ TEST(CsiRba, IgnoresTheUbaStartAndRecodesBlock48) {
 
 TEST(SparePool, ABlockInThePoolNamesItsLogicalBlock) {
     for (bool swapped : {false, true}) {
-        SchemeRig rig(68, Areas());
+        SchemeRig rig(scheme::BBMgr_Spare_Pool, Areas());
         ASSERT_TRUE(rig.ByteSwap(swapped).Socket(4, {3, 2000}).Socket(3, {1}).Run());
         EXPECT_THAT(rig.Page(4, 2001, 2),
                     SamePage(Overlaid(rig.ImagePage(3, 2), 2048, Hex(swapped ? "00 03 00 00" : "03 00 00 00"))));
@@ -317,13 +344,13 @@ TEST(SparePool, ABlockInThePoolNamesItsLogicalBlock) {
 }
 
 TEST(SparePool, BlocksAboveThePoolAreFlaggedEvenWhenBlank) {
-    SchemeRig rig(68, Areas(1, 4, 10));
+    SchemeRig rig(scheme::BBMgr_Spare_Pool, Areas(1, 4, 10));
     ASSERT_TRUE(rig.Pattern(1).Select({{0, 1}}).Run());
     EXPECT_THAT(rig.Page(4, 11, 2), SamePage(Overlaid(BlankPage(kDefaultDevice), 2048, Hex("01 00 00 00"))));
 }
 
 TEST(CopyArea, ProgramsOnlyTheBlocksBelowTheArea) {
-    SchemeRig rig(137, Areas(4, 4));
+    SchemeRig rig(scheme::BBMgr_Bad_Block_Copy_Area, Areas(4, 4));
     ASSERT_TRUE(rig.Pattern(6).Socket(4, {1, 3, 4}).Socket(3, {2}).Run());
     EXPECT_THAT(rig.Layout(4, 0, 8), ElementsAre(0, kBad, 2, kBad, kBad, 1, 3, kErased, kErased));
     EXPECT_THAT(rig.Layout(3, 0, 5), ElementsAre(0, 1, kBad, 3, 2, kErased));
@@ -331,7 +358,7 @@ TEST(CopyArea, ProgramsOnlyTheBlocksBelowTheArea) {
 
 TEST(RbaBlockTable, TheLastBlockLeadsATargetToEveryBlock) {
     for (const Geometry& geometry : {kSmall8, kLargePage16}) {
-        SchemeRig rig(74, {}, geometry);
+        SchemeRig rig(scheme::BBMgr_RBA_KRI, {}, geometry);
         rig.Pattern(2018).Select({{1, 4}, {18, 19}, {31, 32}, {100, 100}, {1567, 1568}, {1600, 1600}, {2015, 2015}});
         ASSERT_TRUE(rig.Socket(4, {2, 100, 1567, 1600}).Socket(3, {32, 1568}).Run());
         EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 4, 18, 32, 1568, 1601, 2016, 2045, 2046, 2047));
@@ -354,7 +381,7 @@ TEST(RbaBlockTable, TheLastBlockLeadsATargetToEveryBlock) {
 }
 
 TEST(RbaBlockTable, ASelectedBlockPushedOutOfTheSkipAreaFailsTheDevice) {
-    SchemeRig rig(74);
+    SchemeRig rig(scheme::BBMgr_RBA_KRI);
     rig.Select({{2016, 2016}}).Socket(4, {1600}).Socket(3, {100});
     ExpectOnlySocket4Fails(rig, "Too Many bad blocks before block 2016 on DUT1");
 }
@@ -394,7 +421,7 @@ void ExpectCopies(const SchemeRig& rig, u32 block, u32 copies, const ByteVector&
 
 TEST(Gbbm, WritesAMapForEachAreaAndThePartitionPage) {
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16, kSmall8}) {
-        SchemeRig rig(3, GbbmSettings(), geometry);
+        SchemeRig rig(scheme::BBMgr_GBBM, GbbmSettings(), geometry);
         ASSERT_NO_FATAL_FAILURE(ProgramGbbmAndReadAsTarget(rig));
         ExpectCopies(rig, 2001, 1, GbbmPage(geometry, Le16({0xFDFE, 1, 4, 2004, 2000, 2000, 2047, 2047})));
         ExpectCopies(rig, 2044, 1, GbbmPage(geometry, Le16({0xFDFE, 1, 3, 2043})));
@@ -411,7 +438,7 @@ TEST(Gbbm, UnistoreAddsTrailersCopiesAndAMark) {
     };
     for (const Geometry& geometry : {kDefaultDevice, kSmall8}) {
         const auto marked = [&](const ByteVector& main) { return Overlaid(GbbmPage(geometry, main), 515, {0xFE}); };
-        SchemeRig rig(8, GbbmSettings(), geometry);
+        SchemeRig rig(scheme::BBMgr_GBBM_V18, GbbmSettings(), geometry);
         ASSERT_NO_FATAL_FAILURE(ProgramGbbmAndReadAsTarget(rig.Unset("Partition Info version")));
         ExpectCopies(rig, 2001, 2, marked(map(Le16({4, 2004}), 2002, "UBMP")));
         ExpectCopies(rig, 2044, 2, marked(map(Le16({3, 2043}), 2045, "LBMP")));
@@ -421,7 +448,7 @@ TEST(Gbbm, UnistoreAddsTrailersCopiesAndAMark) {
 }
 
 TEST(Gbbm, Limits) {
-    for (const auto& [id, most] : {std::pair{3U, 127U}, {8U, 120U}}) {
+    for (const auto& [id, most] : {std::pair{scheme::BBMgr_GBBM, 127U}, {scheme::BBMgr_GBBM_V18, 120U}}) {
         SchemeRig rig(id, GbbmSettings(1800));
         rig.Socket(4, BlockRun(10, most + 1)).Socket(3, BlockRun(10, most));
         ExpectOnlySocket4Fails(rig, "Map table is too small");
@@ -431,9 +458,10 @@ TEST(Gbbm, Limits) {
 }
 
 TEST(RbaFamily, DerivedSchemesEndWithTheirBases) {
-    for (const auto& [id, text] : {std::pair{20U, "BBMgr_Sam_GBBM: dtor\nBBMgr_Sam_GBBM: dtor\nBBMgrRBA: dtor\n"},
-                                   {61U, "BBMgrRBA_No_Map_CSI: dtor\nBBMgrRBA: dtor\n"},
-                                   {8U, "BBMgr_GBBM_V18: dtor\nBBMgr_GBBM: dtor\n"}}) {
+    for (const auto& [id, text] :
+         {std::pair{scheme::BBMgr_SAM_GBBM_DWSwap, "BBMgr_Sam_GBBM: dtor\nBBMgr_Sam_GBBM: dtor\nBBMgrRBA: dtor\n"},
+          {scheme::BBMgr_RBA_CSI, "BBMgrRBA_No_Map_CSI: dtor\nBBMgrRBA: dtor\n"},
+          {scheme::BBMgr_GBBM_V18, "BBMgr_GBBM_V18: dtor\nBBMgr_GBBM: dtor\n"}}) {
         SchemeRig rig(id, GbbmSettings());
         ASSERT_TRUE(rig.PowerUp());
         rig.Unload();

@@ -8,7 +8,7 @@ namespace nandgang::test {
 namespace {
 
 TEST(FramedList, Has62SlotsOrMoreAndNoCodeAtBlock8194) {
-    SchemeRig rig(24, {}, WithBlocks(kSmallPage8, 8448));
+    SchemeRig rig(scheme::BBMgr_Skip_BBM, {}, WithBlocks(kSmallPage8, 8448));
     rig.Pattern(8195).Select({{8194, 8194}}).Socket(4, {8194, 8300}).Socket(3, BlockRun(8200, 63));
     ASSERT_TRUE(rig.Run());
     EXPECT_THAT(rig.Page(4, 8195, 0),
@@ -19,7 +19,7 @@ TEST(FramedList, Has62SlotsOrMoreAndNoCodeAtBlock8194) {
 
 TEST(FramedList, Has63SlotsAndACodeAtBlock8184WhateverIsSelected) {
     for (const Geometry& geometry : {kSmallPage8, kSmallPage16, kDefaultDevice}) {
-        SchemeRig rig(32, {}, WithBlocks(geometry, 8192));
+        SchemeRig rig(scheme::BBMgr_Skip_BBM1, {}, WithBlocks(geometry, 8192));
         ASSERT_TRUE(rig.SelectErase({{0, 9}}).Socket(4).Socket(3, {3, 8184}).Run());
         EXPECT_TRUE(rig.IsSelectedForErase(8184));
         const std::tuple<u32, u32, const char*> tables[] = {{4, 8184, "CD 00 00 00"},
@@ -40,7 +40,7 @@ ByteVector RelocationPage(const ByteVector& table) {
 
 TEST(SkipWithRelocationTable, PairsEachBadBlockWithOneFromTheTopButSkipsAllTheSame) {
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16}) {
-        SchemeRig rig(126, {}, geometry);
+        SchemeRig rig(scheme::BBMgr_MB3000_MP_BT, {}, geometry);
         ASSERT_TRUE(rig.Pattern(6).Select({{5, 5}}).Socket(4, {5, 6, 2047}).Socket(3, {2047}).Run());
         EXPECT_THAT(rig.Page(4, 0, 63), SamePage(RelocationPage(Le16({0x524E, 3, 5, 2046, 6, 2045, 2047, 2044}))));
         EXPECT_THAT(rig.Page(3, 0, 63), SamePage(RelocationPage(Le16({0x524E, 1, 2047, 2046}))));
@@ -53,7 +53,7 @@ TEST(SkipWithRelocationTable, PairsEachBadBlockWithOneFromTheTopButSkipsAllTheSa
 }
 
 TEST(SkipWithRelocationTable, HoldsAtMost127Pairs) {
-    SchemeRig rig(126, {{"BB: max allowed", 130}});
+    SchemeRig rig(scheme::BBMgr_MB3000_MP_BT, {{"BB: max allowed", 130}});
     EXPECT_TRUE(rig.Socket(4, BlockRun(9, 128)).EndsInError(553, "Too many bad block !!!"));
     EXPECT_FALSE(rig.Socket(4, BlockRun(9, 127)).Socket(3, BlockRun(9, 131)).Run());
     EXPECT_TRUE(rig.Passed(4));
@@ -69,7 +69,7 @@ ByteVector DriverTable(const ByteVector& count_and_blocks) {
 }
 
 TEST(OknfsDrivers, ListTheirOwnBadBlocksInTheirLastBlock) {
-    SchemeRig rig(27, {}, kTwoDrivers);
+    SchemeRig rig(scheme::BBMgr_Fuj_Skip, {}, kTwoDrivers);
     ASSERT_TRUE(rig.Pattern(2048).Select({{991, 991}, {1983, 1983}}).Socket(4).Socket(3, {5, 1022, 1024}).Run());
     EXPECT_THAT(rig.Page(4, 1023, 0), SamePage(DriverTable(Be32({0}))));
     EXPECT_THAT(rig.Page(3, 1023, 0), SamePage(DriverTable(Be32({2, 5, 1022}))));
@@ -78,7 +78,7 @@ TEST(OknfsDrivers, ListTheirOwnBadBlocksInTheirLastBlock) {
 }
 
 TEST(OknfsDrivers, FailADeviceWithABadTableBlockOrNoSparesLeft) {
-    SchemeRig rig(27, {}, WithBlocks(kTwoDrivers, 4096));
+    SchemeRig rig(scheme::BBMgr_Fuj_Skip, {}, WithBlocks(kTwoDrivers, 4096));
     rig.Pattern(4096).Select({{1982, 1982}, {1984, 1984}});
     rig.Socket(4, BlockRun(1030, 32)).Socket(3, BlockRun(1030, 33)).Socket(2, {1023}).Socket(1, {2048});
     EXPECT_FALSE(rig.Run());
@@ -126,7 +126,7 @@ std::vector<Setting> Partitions(u32 max_bad_blocks) {
 }
 
 TEST(OknfsSystemBlock, ListsTheBadBlocksThatEachPartitionSkips) {
-    SchemeRig rig(118, Partitions(40));
+    SchemeRig rig(scheme::BBMgr_PantechH9_Skip, Partitions(40));
     ASSERT_TRUE(rig.Select({{1, 1}}).Socket(4, {1, 9, 384, 400, 500, 1024, 2000, 2040}).Socket(3).Run());
     EXPECT_EQ(ReadSystemBlock(rig, 4), SystemBlock(Le32({1, 16}), Le32({2, 6144, 6400}), Le32({2, 16384, 32000})));
     EXPECT_EQ(ReadSystemBlock(rig, 3), SystemBlock(Le32({0}), Le32({0}), Le32({0})));
@@ -135,7 +135,7 @@ TEST(OknfsSystemBlock, ListsTheBadBlocksThatEachPartitionSkips) {
 }
 
 TEST(OknfsSystemBlock, KeepsALongTableOffTheMarkAndFailsOneThatDoesNotFit) {
-    SchemeRig rig(118, Partitions(600));
+    SchemeRig rig(scheme::BBMgr_PantechH9_Skip, Partitions(600));
     EXPECT_FALSE(rig.Socket(4, BlockRun(1, 380)).Socket(3, BlockRun(1024, 508)).Run());
     EXPECT_TRUE(rig.Passed(4));
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));

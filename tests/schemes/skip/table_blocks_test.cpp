@@ -22,9 +22,11 @@ TEST(SpecialMarks, AreLookedForWhereTheTargetHasThem) {
         std::vector<u32> marked_spare_bytes;
         bool is_bad;
     };
-    const Case cases[] = {{44, {6}, true},     {44, {0}, false},    {10, {6, 7}, true},
-                          {10, {0, 6}, false}, {84, {0, 53}, true}, {84, {0}, false},
-                          {146, {1}, true},    {146, {5}, true},    {146, {2, 3, 4}, false}};
+    const Case cases[] = {{scheme::BBMgr_Skip_DWSwap, {6}, true},      {scheme::BBMgr_Skip_DWSwap, {0}, false},
+                          {scheme::BBMgr_SkipBBTable, {6, 7}, true},   {scheme::BBMgr_SkipBBTable, {0, 6}, false},
+                          {scheme::BBMgr_Skip_DPS, {0, 53}, true},     {scheme::BBMgr_Skip_DPS, {0}, false},
+                          {scheme::BBMgr_EMP_SDKR2A, {1}, true},       {scheme::BBMgr_EMP_SDKR2A, {5}, true},
+                          {scheme::BBMgr_EMP_SDKR2A, {2, 3, 4}, false}};
     for (const Case& test : cases) {
         SchemeRig rig(test.id, {{"BootCode SizeBlock", 4}});
         ByteVector page(kPageBytes, 0xFF);
@@ -36,7 +38,7 @@ TEST(SpecialMarks, AreLookedForWhereTheTargetHasThem) {
 }
 
 TEST(BootTable, MapsTheBootBlocksOverTwoPages) {
-    SchemeRig rig(10, {{"BootCode SizeBlock", 258}}, kSmallPage8);
+    SchemeRig rig(scheme::BBMgr_SkipBBTable, {{"BootCode SizeBlock", 258}}, kSmallPage8);
     ASSERT_TRUE(rig.Pattern(501).Select({{0, 1}, {257, 259}}).Socket(4, {1, 500}).Socket(3).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 2, 258, 501));
     EXPECT_THAT(rig.Read(4, 501, 0, 0, 6), SamePage(Le16({0, 2, 3})));
@@ -47,7 +49,7 @@ TEST(BootTable, MapsTheBootBlocksOverTwoPages) {
 }
 
 TEST(BootTable, NeedsAReserveLargerThanTheBadBlocks) {
-    SchemeRig rig(10, {{"BootCode SizeBlock", 498}});
+    SchemeRig rig(scheme::BBMgr_SkipBBTable, {{"BootCode SizeBlock", 498}});
     rig.Socket(4, {900}).Socket(3, {900, 901}).PowerUp();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
     EXPECT_TRUE(rig.Logged("need:2 blocks on DUT2"));
@@ -55,7 +57,7 @@ TEST(BootTable, NeedsAReserveLargerThanTheBadBlocks) {
 }
 
 TEST(LinuxTable, TakesTwoBlocksFrom56On) {
-    SchemeRig rig(13, {}, kSmallPage8);
+    SchemeRig rig(scheme::BBMgr_Skip_LinuxFS, {}, kSmallPage8);
     ASSERT_TRUE(rig.Pattern(60).Select({{54, 59}}).Socket(4, {56, 200}).Socket(3, {3}).Run());
     EXPECT_THAT(rig.Layout(4, 55, 60), ElementsAre(55, kBad, kOther, 57, 58, 59));
     EXPECT_THAT(rig.Layout(3, 55, 60), ElementsAre(54, kOther, 57, 55, 58, 59));
@@ -69,7 +71,7 @@ TEST(LinuxTable, TakesTwoBlocksFrom56On) {
 }
 
 TEST(LinuxTable, SkipsBothCopiesAtTheLimitAndFailsWhatItCannotDescribe) {
-    SchemeRig rig(13, {}, kSmallPage8);
+    SchemeRig rig(scheme::BBMgr_Skip_LinuxFS, {}, kSmallPage8);
     rig.Pattern(4026).Select({{56, 58}, {4025, 4025}});
     rig.Socket(4, BlockRun(100, 70)).Socket(3, {56, 57, 58}).Socket(2, {4093}).Socket(1, {4092}).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(2, 3));
@@ -80,7 +82,7 @@ TEST(LinuxTable, SkipsBothCopiesAtTheLimitAndFailsWhatItCannotDescribe) {
 }
 
 TEST(BlockManageTable, GoesIntoEachGoodTopBlock) {
-    SchemeRig rig(45, {}, kSmallPage8);
+    SchemeRig rig(scheme::BBMgr_BlkManageTable, {}, kSmallPage8);
     ASSERT_TRUE(rig.Pattern(4096).Select({{3999, 4000}}).Socket(4, {2, 4095}).Socket(3).Run());
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 4000, 4094));
     EXPECT_EQ(rig.BlockAt(4, 4000), 3999);
@@ -93,14 +95,14 @@ TEST(BlockManageTable, GoesIntoEachGoodTopBlock) {
 }
 
 TEST(BlockManageTable, NeedsATopBlockAndRoomBelow) {
-    SchemeRig rig(45, {{"BB: max allowed", 100}}, kSmallPage8);
+    SchemeRig rig(scheme::BBMgr_BlkManageTable, {{"BB: max allowed", 100}}, kSmallPage8);
     rig.Socket(4, BlockRun(9, 94)).Socket(3, BlockRun(9, 95)).Socket(2, {4094, 4095}).PowerUp();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(2, 3));
     EXPECT_TRUE(rig.Logged("translated error blk = 3999, skt = 1 "));
 }
 
 TEST(TopTable, HoldsMarksListAndSerialNumber) {
-    SchemeRig rig(124, {{"SAMSUNG: Serial Data", 0x12345678}});
+    SchemeRig rig(scheme::BBMgr_SAMSUNG_Skip, {{"SAMSUNG: Serial Data", 0x12345678}});
     rig.Pattern(2048).Select({{2007, 2009}}).Socket(4, {10, 300}).Socket(3).Socket(2, {2046}).Run();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(2));
     EXPECT_THAT(rig.WrittenBlocks(2), IsEmpty());
@@ -118,7 +120,7 @@ TEST(TopTable, HoldsMarksListAndSerialNumber) {
 // A used chip is erased and programmed like a fresh one, and erasing or blank-checking it alone passes.
 TEST(TopTable, OfAnEarlierJobIsErasedAndWrittenAgain) {
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16}) {
-        SchemeRig rig(124, {{"SAMSUNG: Serial Data", 0x12345678}}, geometry);
+        SchemeRig rig(scheme::BBMgr_SAMSUNG_Skip, {{"SAMSUNG: Serial Data", 0x12345678}}, geometry);
         rig.Pattern(2048).Select({{0, 1}, {2007, 2009}}).Socket(4, {10, 300}).Socket(3);
         ASSERT_TRUE(rig.Run());
         const Contents fresh[] = {ContentsOf(rig.Chip(4)), ContentsOf(rig.Chip(3))};
@@ -136,7 +138,7 @@ TEST(TopTable, OfAnEarlierJobIsErasedAndWrittenAgain) {
 
 // The target would take a table written over the factory's mark for its own.
 TEST(TopTable, ThatTheFactoryMarkedFailsItsSocketBeforeAnythingIsWritten) {
-    SchemeRig rig(124, {{"SAMSUNG: Serial Data", 1}});
+    SchemeRig rig(scheme::BBMgr_SAMSUNG_Skip, {{"SAMSUNG: Serial Data", 1}});
     rig.Pattern(2048).Select({{2007, 2009}}).Socket(4).Socket(3, {2047});
     rig.PowerUp();
     EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
@@ -162,7 +164,7 @@ TEST(TopTable, IsTheSchemesOwnOnlyWithAWellFormedList) {
         {PageWith(kPageBytes, {}), false},
     };
     for (const auto& [list_page, own] : list_pages) {
-        SchemeRig rig(124, {{"SAMSUNG: Serial Data", 1}});
+        SchemeRig rig(scheme::BBMgr_SAMSUNG_Skip, {{"SAMSUNG: Serial Data", 1}});
         rig.Socket(4).Socket(3);
         for (u32 page = 0; page < 4; ++page) rig.Chip(3).SetPage(2047, page, ByteVector(kPageBytes, 0));
         rig.Chip(3).SetPage(2047, 4, list_page);
@@ -177,7 +179,7 @@ TEST(EmpFileSystem, CabsStartsAtTheFourthGoodBlockAndChecksTheImagesCodes) {
     for (const auto& [geometry, sector] : last_sectors) {
         const ByteVector uncoded = PageWith(geometry.PageBytes(), {{512 * sector, {0xFE}}});
         const ByteVector coded = Overlaid(uncoded, {{geometry.main_bytes + 11 + 3 * sector, Hex("AA AA AA")}});
-        SchemeRig rig(121, {}, geometry);
+        SchemeRig rig(scheme::BBMgr_CABS_EMP, {}, geometry);
         rig.Image(coded).Socket(4).Socket(3, {2}).Socket(2, {1}).Run();
         EXPECT_THAT(rig.Page(4, 3, 0), SamePage(coded));
         EXPECT_THAT(rig.Page(3, 4, 0), SamePage(coded));
@@ -208,7 +210,7 @@ ByteVector CodeOf(const ByteVector& address) {
 }
 
 TEST(Voicemate, ManagementPageNamesTheZones) {
-    SchemeRig rig(51);
+    SchemeRig rig(scheme::BBMgr_Voicemate2);
     ASSERT_TRUE(rig.Socket(4, {1, 66, 83, 193, 527, 593}).Socket(3).Run());
     const ByteVector page = ManagementPage(
         Addresses({2,  65, 67, 69, 69, 71, 71,  73,  73,  75,  75,  77,   77,
@@ -222,7 +224,7 @@ TEST(Voicemate, ManagementPageNamesTheZones) {
 
 TEST(Voicemate, LanguageGroupsEndWithTheDevice) {
     const std::string languages = "Voicemate2 - language cnt";
-    SchemeRig rig(65, {{languages, 4}});
+    SchemeRig rig(scheme::BBMgr_Voicemate2_1_27, {{languages, 4}});
     rig.Patch(80, 0, 0, Be32({5})).Patch(84, 0, 0, Be32({6})).Select({{0, 0}, {80, 85}});
     ASSERT_TRUE(rig.Socket(4, {65, 86}).Run());
     const ByteVector zones = Addresses({1,  65, 66, 67, 69, 69, 71, 71, 73,  73,  75,  75,  77, 77,
@@ -245,7 +247,7 @@ TEST(Voicemate, AddressesMoveWithTheirBlocks) {
     const ByteVector codes = Hex("11111111 22222222 33333333");
     const ByteVector moved = Be32({601 * kBlockAddress + 7});
     for (const auto& [table, codes_block] : {std::pair(524U, 526U), {923U, 925U}, {1388U, 1389U}}) {
-        SchemeRig rig(51);
+        SchemeRig rig(scheme::BBMgr_Voicemate2);
         rig.Patch(table, 3, 8, addresses).Patch(codes_block, 3, 8, codes).Select({{table, codes_block}});
         ASSERT_TRUE(rig.Socket(4, {595}).Socket(3).Run());
         EXPECT_THAT(rig.Read(4, table, 3, 8, 12), SamePage(Overlaid(addresses, {{0, moved}})));
@@ -276,7 +278,7 @@ TEST(Voicemate, ReadGivesBackTheImagesTablesForACopyToEqualItsMaster) {
     const std::vector<sim::BlockRange> selection{{0, 0}, {65, 65}, {80, 81}, {456, 459}};
     const std::vector<u32> bad_blocks{1, 66, 465};
 
-    SchemeRig rig(65, {{"Voicemate2 - language cnt", 4}}, geometry);
+    SchemeRig rig(scheme::BBMgr_Voicemate2_1_27, {{"Voicemate2 - language cnt", 4}}, geometry);
     for (const auto& [block, table] : tables) rig.Patch(block, 1, 0, table);
     ASSERT_TRUE(rig.Select(selection).Socket(4, bad_blocks).Run());
     EXPECT_EQ(rig.Read(4, 456, 1, 0, 12), addresses({471, 481, 501}));
@@ -316,18 +318,18 @@ TEST(Voicemate, ABlockWithoutAPlaceMustBeBlank) {
     const Case cases[] = {{63, 5, 64},     {66, 66, 68},    {447, 193, 448}, {511, 460, 512},
                           {522, 513, 523}, {528, 525, 530}, {920, 592, 921}, {2046, 1718, 2047}};
     for (const Case& test : cases) {
-        SchemeRig rig(51);
+        SchemeRig rig(scheme::BBMgr_Voicemate2);
         rig.Patch(test.block, 1, 0, {0x5A}).Select({{test.block, test.block + 1}});
         ASSERT_TRUE(rig.Socket(4, {test.bad_block}).Run()) << test.block;
         EXPECT_THAT(rig.Read(4, test.place, 1, 0, 1), SamePage(Hex("5A"))) << test.block;
     }
     for (u32 last : {64, 192, 448, 512, 523, 591, 921, 2047}) {
-        SchemeRig rig(51);
+        SchemeRig rig(scheme::BBMgr_Voicemate2);
         rig.Patch(last, 1, 0, {0x5A}).Select({{last, last}}).Socket(4, {last}).Socket(3).Run();
         EXPECT_THAT(rig.FailedSockets(), ElementsAre(4)) << last;
         EXPECT_TRUE(rig.Passed(3)) << last;
     }
-    EXPECT_FALSE(SchemeRig(51).Patch(82, 1, 0, {0x5A}).Select({{82, 82}}).Run());
+    EXPECT_FALSE(SchemeRig(scheme::BBMgr_Voicemate2).Patch(82, 1, 0, {0x5A}).Select({{82, 82}}).Run());
 }
 
 ByteVector WithSectorCodes(ByteVector page, bool spare_codes) {
@@ -345,7 +347,7 @@ TEST(ConfigurationRecord, Mx31NamesEachDevicesBlocksInAllFourTopBlocks) {
                                                    {148, Le32({255, 5000})},
                                                    {548, Le32({1, 2004})},
                                                    {836, Le32({2, 2047})}});
-    SchemeRig rig(134);
+    SchemeRig rig(scheme::BBMgr_Skip_MX31);
     EXPECT_TRUE(rig.EndsInError(40));
     rig.Patch(2044, 0, 0, record).Patch(2044, 2, 9, {1}).Patch(2044, 3, 9, {2}).Patch(2045, 8, 0, {3});
     ASSERT_TRUE(rig.Patch(2003, 0, 0, {4}).Patch(2004, 0, 0, {5}).Socket(4, {3, 2047}).Socket(3).Run());
@@ -363,7 +365,7 @@ TEST(ConfigurationRecord, Mx31NamesEachDevicesBlocksInAllFourTopBlocks) {
 }
 
 TEST(ConfigurationRecord, DpsMovesTheAscendingEntriesUpAndTheLastDown) {
-    SchemeRig rig(84);
+    SchemeRig rig(scheme::BBMgr_Skip_DPS);
     rig.Pattern(2048).Select({{2003, 2008}}).Patch(2007, 0, 52, Le32({100}));
     for (const auto& [offset, block] : {std::pair(104U, 10U), {152U, 50U}, {200U, 200U}, {248U, 60U}, {840U, 2047U}}) {
         rig.Patch(2007, 0, offset, Le32({block}));
@@ -381,15 +383,15 @@ TEST(ConfigurationRecord, DpsMovesTheAscendingEntriesUpAndTheLastDown) {
 }
 
 TEST(TableBlocks, RefuseDevicesThatTheirFormatsDoNotSuit) {
-    const std::pair<u32, Geometry> cases[] = {{10, WithBlocks(kDefaultDevice, 500)},
-                                              {45, kDefaultDevice},
-                                              {45, WithBlocks(kSmallPage8, 8192)},
-                                              {45, WithBlocks(kDefaultDevice, 4096)},
-                                              {51, WithBlocks(kDefaultDevice, 2036)},
-                                              {84, kSmallPage8},
-                                              {84, kLargePage16},
-                                              {134, {1024, 64, 4096, 128, 8, 20}},
-                                              {134, kSmallPage8}};
+    const std::pair<u32, Geometry> cases[] = {{scheme::BBMgr_SkipBBTable, WithBlocks(kDefaultDevice, 500)},
+                                              {scheme::BBMgr_BlkManageTable, kDefaultDevice},
+                                              {scheme::BBMgr_BlkManageTable, WithBlocks(kSmallPage8, 8192)},
+                                              {scheme::BBMgr_BlkManageTable, WithBlocks(kDefaultDevice, 4096)},
+                                              {scheme::BBMgr_Voicemate2, WithBlocks(kDefaultDevice, 2036)},
+                                              {scheme::BBMgr_Skip_DPS, kSmallPage8},
+                                              {scheme::BBMgr_Skip_DPS, kLargePage16},
+                                              {scheme::BBMgr_Skip_MX31, {1024, 64, 4096, 128, 8, 20}},
+                                              {scheme::BBMgr_Skip_MX31, kSmallPage8}};
     for (const auto& [id, geometry] : cases) {
         EXPECT_TRUE(SchemeRig(id, {{"BootCode SizeBlock", 4}}, geometry).EndsInError(553, "scheme needs")) << id;
     }

@@ -44,40 +44,40 @@ struct Placement {
 
 // clang-format off
 const Placement kPlacements[] = {
-    {21, {}, Tiny(2048), {1000, 1001, 2000, 2001}, {1000, 1024, 2023, kNowhere},
+    {scheme::BBMgr_1000_Logical_Block_Skip, {}, Tiny(2048), {1000, 1001, 2000, 2001}, {1000, 1024, 2023, kNowhere},
         {5, 1001, 1500}, {1002, 1024, 2024, kNowhere}},
-    {54, {}, Tiny(4096), {999, 1000, 3999, 4000}, {999, 1024, 4071, kNowhere},
+    {scheme::BBMgr_1000_Logical_Block_Skip_2, {}, Tiny(4096), {999, 1000, 3999, 4000}, {999, 1024, 4071, kNowhere},
         {5, 1024, 3071}, {1000, 1025, 4071, kNowhere}},
-    {106, {}, Tiny(2048), {1000, 1001, 2000, 2001}, {1000, 1024, 2023, kNowhere},
+    {scheme::BBMgr_Oki_Data, {}, Tiny(2048), {1000, 1001, 2000, 2001}, {1000, 1024, 2023, kNowhere},
         BlockRun(1, 23), {1023, 1024, 2023, kNowhere}},
-    {42, {}, Tiny(2048), {1000, 1001, 1024, 2023, 2024}, {1000, kNowhere, 1024, 2023, kNowhere},
+    {scheme::BBMgr_PENMAN1, {}, Tiny(2048), {1000, 1001, 1024, 2023, 2024}, {1000, kNowhere, 1024, 2023, kNowhere},
         {5, 1500, 2024}, {1001, kNowhere, 1024, 2025, kNowhere}},
-    {35, {}, Tiny(2048), {10, 11, 14, 1485, 1486, 1536, 1897, 1898},
+    {scheme::BBMgr_MUSE, {}, Tiny(2048), {10, 11, 14, 1485, 1486, 1536, 1897, 1898},
         {10, kNowhere, 14, 1485, kNowhere, 1536, 1897, kNowhere},
         {1, 2, 3, 20, 1536}, {13, kNowhere, 14, 1486, kNowhere, 1537, 1898, kNowhere}},
-    {35, {}, Tiny(1024), {873, 874}, {873, kNowhere}, {20}, {874, kNowhere}},
-    {31, {}, Tiny(2048), {1613, 1614, 1664}, {1613, kNowhere, 1664}, {1536}, {1614, kNowhere, 1664}},
-    {37, {}, Tiny(2048), {1229, 1230, 1280}, {1229, kNowhere, 1280}, {14, 1280}, {1230, kNowhere, 1281}},
-    {110, {}, Tiny(2048), {20, 21, 2019, 2020, 2032}, {20, 21, 2019, kNowhere, 2032},
+    {scheme::BBMgr_MUSE, {}, Tiny(1024), {873, 874}, {873, kNowhere}, {20}, {874, kNowhere}},
+    {scheme::BBMgr_MUSE_DSW, {}, Tiny(2048), {1613, 1614, 1664}, {1613, kNowhere, 1664}, {1536}, {1614, kNowhere, 1664}},
+    {scheme::BBMgr_LG_Skip, {}, Tiny(2048), {1229, 1230, 1280}, {1229, kNowhere, 1280}, {14, 1280}, {1230, kNowhere, 1281}},
+    {scheme::BBMgr_JCH_Skip, {}, Tiny(2048), {20, 21, 2019, 2020, 2032}, {20, 21, 2019, kNowhere, 2032},
         BlockRun(21, 12), {20, 33, 2031, kNowhere, 2032}},
-    {32, {}, Tiny(8192), {14, 15, 132, 133, 8117, 8118, 8182, 8183, 8185},
+    {scheme::BBMgr_Skip_BBM1, {}, Tiny(8192), {14, 15, 132, 133, 8117, 8118, 8182, 8183, 8185},
         {14, kNowhere, 132, kNowhere, 8117, kNowhere, 8182, kNowhere, 8185},
         {3, 16, 17, 200, 8168, 8184}, {15, kNowhere, 134, kNowhere, 8118, kNowhere, 8183, kNowhere, 8186}},
-    {24, {}, Tiny(8448), {8193, 8195}, {8193, 8195}, {8194}, {8193, 8196}},
-    {19, kPartitionBytes, Tiny(4096), {1, 2, 1280, 1281, 3200, 3201, 3840},
+    {scheme::BBMgr_Skip_BBM, {}, Tiny(8448), {8193, 8195}, {8193, 8195}, {8194}, {8193, 8196}},
+    {scheme::BBMgr_Pantech_Skip, kPartitionBytes, Tiny(4096), {1, 2, 1280, 1281, 3200, 3201, 3840},
         {1, kNowhere, 1280, kNowhere, 3200, kNowhere, 3840},
         {1, 700, 1280, 3300}, {2, kNowhere, 1281, kNowhere, 3200, kNowhere, 3841}},
-    {118, kPartitionBlocks, kDefaultDevice, {1, 2, 400, 484, 1024, 1025}, {1, kNowhere, 400, kNowhere, 1024, kNowhere},
+    {scheme::BBMgr_PantechH9_Skip, kPartitionBlocks, kDefaultDevice, {1, 2, 400, 484, 1024, 1025}, {1, kNowhere, 400, kNowhere, 1024, kNowhere},
         {1, 400, 500}, {2, kNowhere, 401, kNowhere, 1024, kNowhere}},
-    {27, kAllow64, Tiny(2048), {990, 992, 1982, 1984}, {990, 1024, 2014, kNowhere},
+    {scheme::BBMgr_Fuj_Skip, kAllow64, Tiny(2048), {990, 992, 1982, 1984}, {990, 1024, 2014, kNowhere},
         {5, 1000, 1500}, {991, 1024, 2015, kNowhere}},
-    {83, {}, Tiny(2048), {1, 2, 2045}, {1, 2, 2045}, {2, 9}, {1, 3, 2047}},
-    {18, TableOf(4), Tiny(2048), {3, 4, 8}, {3, 4, 8}, {5, 6, 15}, {3, 8, 16}},
-    {18, TableOf(2), Tiny(2048), {5, 6}, {5, 6}, {7}, {5, 10}},
-    {18, TableOf(8), Tiny(2048), {11, 12}, {11, 12}, {13}, {11, 16}},
-    {127, {}, kDefaultDevice, {5, 6, 479, 480}, {5, 6, 479, kNowhere}, {5, 479, 509, 511}, {510, 6, 508, kNowhere}},
-    {127, {}, kSmallPage8, {991, 992}, {991, kNowhere}, {991}, {1023, kNowhere}},
-    {127, {}, {512, 64, 4096, 128, 8, 20}, {239, 240}, {239, kNowhere}, {239}, {255, kNowhere}},
+    {scheme::BBMgr_Pantech_S4, {}, Tiny(2048), {1, 2, 2045}, {1, 2, 2045}, {2, 9}, {1, 3, 2047}},
+    {scheme::BBMgr_4_Blk_Skip, TableOf(4), Tiny(2048), {3, 4, 8}, {3, 4, 8}, {5, 6, 15}, {3, 8, 16}},
+    {scheme::BBMgr_4_Blk_Skip, TableOf(2), Tiny(2048), {5, 6}, {5, 6}, {7}, {5, 10}},
+    {scheme::BBMgr_4_Blk_Skip, TableOf(8), Tiny(2048), {11, 12}, {11, 12}, {13}, {11, 16}},
+    {scheme::BBMgr_PAN_No_Map, {}, kDefaultDevice, {5, 6, 479, 480}, {5, 6, 479, kNowhere}, {5, 479, 509, 511}, {510, 6, 508, kNowhere}},
+    {scheme::BBMgr_PAN_No_Map, {}, kSmallPage8, {991, 992}, {991, kNowhere}, {991}, {1023, kNowhere}},
+    {scheme::BBMgr_PAN_No_Map, {}, {512, 64, 4096, 128, 8, 20}, {239, 240}, {239, kNowhere}, {239}, {255, kNowhere}},
 };
 // clang-format on
 
@@ -105,7 +105,11 @@ TEST(AreaSkip, PlacesTheEdgesOfEachAreaAndLeavesOutItsSpares) {
 
 TEST(AreaSkip, ReadsTheImageBackAndLeavesTheSparesUnread) {
     for (const Placement& test : kPlacements) {
-        if (!std::set<u32>{42, 35, 31, 37, 110, 19, 118, 32}.contains(test.id)) continue;
+        if (!std::set<u32>{scheme::BBMgr_PENMAN1, scheme::BBMgr_MUSE, scheme::BBMgr_MUSE_DSW, scheme::BBMgr_LG_Skip,
+                           scheme::BBMgr_JCH_Skip, scheme::BBMgr_Pantech_Skip, scheme::BBMgr_PantechH9_Skip,
+                           scheme::BBMgr_Skip_BBM1}
+                 .contains(test.id))
+            continue;
         SCOPED_TRACE(test.id);
         SchemeRig rig(test.id, test.settings, test.geometry);
         ASSERT_TRUE(rig.Pattern(test.geometry.blocks).Select(Singly(test.image_blocks)).Socket(2, test.bad).Run());
@@ -118,7 +122,7 @@ TEST(AreaSkip, ReadsTheImageBackAndLeavesTheSparesUnread) {
 }
 
 TEST(AreaSkip, LastAreaWithoutSparesLetsBlankBlocksDropOffTheDevice) {
-    SchemeRig rig(32, {}, Tiny(8192));
+    SchemeRig rig(scheme::BBMgr_Skip_BBM1, {}, Tiny(8192));
     ASSERT_TRUE(rig.Pattern(8186).SelectAll().Socket(2, {8185}).Run());
     EXPECT_EQ(rig.BlockAt(2, 8186), 8185);
     ASSERT_TRUE(rig.ReadBack(2, 8192, true));
@@ -137,27 +141,77 @@ TEST(AreaSkip, FailsOnlyTheDeviceThatIsOverALimit) {
         const char* message;
         u32 reports = 1;
     } cases[] = {
-        {21, {}, Tiny(2048), BlockRun(1030, 22), BlockRun(1030, 30), "Too many bad blocks in DUT2 (Zone 1: 30 blks)"},
-        {21, {}, Tiny(2048), BlockRun(1002, 44), BlockRun(1, 23), "Too many bad blocks in DUT2 (Zone 0: 23 blks)"},
-        {54, {}, Tiny(2048), BlockRun(1, 24), BlockRun(1, 25), "(Zone 0: 25 blks)"},
-        {106, {}, Tiny(2048), BlockRun(1, 23), BlockRun(1, 24), "(Zone 0: 24 blks)"},
-        {106, {}, Tiny(2048), BlockRun(1030, 24), BlockRun(1030, 25), "(Zone 1: 25 blks)"},
-        {42, {}, Tiny(2048), BlockRun(1, 23), BlockRun(1, 24), "translated error blk = 1000, skt = 1 \n"},
-        {42, {}, Tiny(2048), BlockRun(1001, 47), BlockRun(1001, 49), "too many bad block, 49 bad block in socket 3"},
-        {42, {}, Tiny(2048), {1}, {0}, "Both blocks for map table are bad on DUT2", 2},
-        {35, {}, Tiny(2048), {1, 2, 13}, {1, 2, 12, 13}, "too many bad block in paartition 2 of socket 3"},
-        {35, {}, Tiny(2048), BlockRun(14, 50), BlockRun(14, 52), "paartition", 2},
-        {37, {}, Tiny(2048), BlockRun(14, 50), BlockRun(14, 52), "paartition", 1},
-        {31, {}, Tiny(2048, 200), BlockRun(1664, 150), BlockRun(1664, 151), "paartition"},
-        {110, {}, Tiny(2048), {21}, {19, 20}, "Bad Block in Part1 on DUT2", 2},
-        {110, {}, Tiny(2048), {2031}, {2032}, "Bad Block in Part3 on DUT2"},
-        {110, {}, Tiny(2048), BlockRun(50, 12), BlockRun(50, 13), "in part2, there is 13 bad blocks on DUT2"},
-        {83, {}, Tiny(2048), {2}, {1}, "BOOT_BLOCK or DMSS is bad in socket 3"},
-        {32, {}, Tiny(8192), BlockRun(8104, 50), BlockRun(200, 64), "To many bad blocks on Skt3"},
-        {24, {}, Tiny(8704, 300), BlockRun(8200, 253), BlockRun(8200, 254), "254 bad block in socket 3"},
-        {24, {}, Tiny(8448), {8194}, {0}, "Block 0 is bad on Skt3"},
-        {18, TableOf(4), Tiny(2048, 8), {4, 8}, {4, 8, 12}, "To many bad blocks on Skt3, need:9 blocks"},
-        {127, {}, kSmallPage8, BlockRun(2000, 32), BlockRun(1, 33), "Too many bad blocks in SKT3 (33 bad blks)"},
+        {scheme::BBMgr_1000_Logical_Block_Skip,
+         {},
+         Tiny(2048),
+         BlockRun(1030, 22),
+         BlockRun(1030, 30),
+         "Too many bad blocks in DUT2 (Zone 1: 30 blks)"},
+        {scheme::BBMgr_1000_Logical_Block_Skip,
+         {},
+         Tiny(2048),
+         BlockRun(1002, 44),
+         BlockRun(1, 23),
+         "Too many bad blocks in DUT2 (Zone 0: 23 blks)"},
+        {scheme::BBMgr_1000_Logical_Block_Skip_2,
+         {},
+         Tiny(2048),
+         BlockRun(1, 24),
+         BlockRun(1, 25),
+         "(Zone 0: 25 blks)"},
+        {scheme::BBMgr_Oki_Data, {}, Tiny(2048), BlockRun(1, 23), BlockRun(1, 24), "(Zone 0: 24 blks)"},
+        {scheme::BBMgr_Oki_Data, {}, Tiny(2048), BlockRun(1030, 24), BlockRun(1030, 25), "(Zone 1: 25 blks)"},
+        {scheme::BBMgr_PENMAN1,
+         {},
+         Tiny(2048),
+         BlockRun(1, 23),
+         BlockRun(1, 24),
+         "translated error blk = 1000, skt = 1 \n"},
+        {scheme::BBMgr_PENMAN1,
+         {},
+         Tiny(2048),
+         BlockRun(1001, 47),
+         BlockRun(1001, 49),
+         "too many bad block, 49 bad block in socket 3"},
+        {scheme::BBMgr_PENMAN1, {}, Tiny(2048), {1}, {0}, "Both blocks for map table are bad on DUT2", 2},
+        {scheme::BBMgr_MUSE,
+         {},
+         Tiny(2048),
+         {1, 2, 13},
+         {1, 2, 12, 13},
+         "too many bad block in paartition 2 of socket 3"},
+        {scheme::BBMgr_MUSE, {}, Tiny(2048), BlockRun(14, 50), BlockRun(14, 52), "paartition", 2},
+        {scheme::BBMgr_LG_Skip, {}, Tiny(2048), BlockRun(14, 50), BlockRun(14, 52), "paartition", 1},
+        {scheme::BBMgr_MUSE_DSW, {}, Tiny(2048, 200), BlockRun(1664, 150), BlockRun(1664, 151), "paartition"},
+        {scheme::BBMgr_JCH_Skip, {}, Tiny(2048), {21}, {19, 20}, "Bad Block in Part1 on DUT2", 2},
+        {scheme::BBMgr_JCH_Skip, {}, Tiny(2048), {2031}, {2032}, "Bad Block in Part3 on DUT2"},
+        {scheme::BBMgr_JCH_Skip,
+         {},
+         Tiny(2048),
+         BlockRun(50, 12),
+         BlockRun(50, 13),
+         "in part2, there is 13 bad blocks on DUT2"},
+        {scheme::BBMgr_Pantech_S4, {}, Tiny(2048), {2}, {1}, "BOOT_BLOCK or DMSS is bad in socket 3"},
+        {scheme::BBMgr_Skip_BBM1, {}, Tiny(8192), BlockRun(8104, 50), BlockRun(200, 64), "To many bad blocks on Skt3"},
+        {scheme::BBMgr_Skip_BBM,
+         {},
+         Tiny(8704, 300),
+         BlockRun(8200, 253),
+         BlockRun(8200, 254),
+         "254 bad block in socket 3"},
+        {scheme::BBMgr_Skip_BBM, {}, Tiny(8448), {8194}, {0}, "Block 0 is bad on Skt3"},
+        {scheme::BBMgr_4_Blk_Skip,
+         TableOf(4),
+         Tiny(2048, 8),
+         {4, 8},
+         {4, 8, 12},
+         "To many bad blocks on Skt3, need:9 blocks"},
+        {scheme::BBMgr_PAN_No_Map,
+         {},
+         kSmallPage8,
+         BlockRun(2000, 32),
+         BlockRun(1, 33),
+         "Too many bad blocks in SKT3 (33 bad blks)"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(testing::Message() << test.id << ": " << test.message);
@@ -174,47 +228,65 @@ TEST(AreaSkip, FailsOnlyTheDeviceThatIsOverALimit) {
 TEST(AreaSkip, EndsTheJobWhereAnAreaOverflows) {
     const std::pair<u32, const char*> areas[] = {{15, "APP"}, {16, "Data"}, {8167, "Loader"}, {8193, "Invalid"}};
     for (const auto& [bad, name] : areas) {
-        EXPECT_TRUE(SchemeRig(24, {}, Tiny(8448)).Socket(4, {bad}).EndsInError(553, std::string(name) + " start."));
+        EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip_BBM, {}, Tiny(8448))
+                        .Socket(4, {bad})
+                        .EndsInError(553, std::string(name) + " start."));
     }
-    EXPECT_TRUE(SchemeRig(32, {}, Tiny(8192)).Pattern(15).Socket(4, {1, 2}).EndsInError(40, "too many bad block"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip_BBM1, {}, Tiny(8192))
+                    .Pattern(15)
+                    .Socket(4, {1, 2})
+                    .EndsInError(40, "too many bad block"));
 
-    SchemeRig full(19, kPartitionBytes, Tiny(4096));
+    SchemeRig full(scheme::BBMgr_Pantech_Skip, kPartitionBytes, Tiny(4096));
     EXPECT_TRUE(full.Set("Pantech: Data 1 Size (in bytes)", 1919 * 0x4200).PowerUp());
     EXPECT_TRUE(full.Socket(4, {3199}).EndsInError(553, "exceeds device FS start."));
 }
 
 TEST(AreaSkip, RefusesADeviceOrSettingThatItWasNotMadeFor) {
     const std::tuple<u32, std::vector<Setting>, Geometry, const char*> cases[] = {
-        {21, {}, Tiny(1023), "Device does not contain the correct number of blocks"},
-        {21, {{"Bad Block Marker Offset", 1}}, Tiny(2048), "Invalid setting for \"BB Marker Offset\""},
-        {35, {}, Tiny(128), "more than 164 blocks"},
-        {24, {}, Tiny(8264), "more than 8194 blocks"},
-        {32, {}, Tiny(8184), "more than 8184 blocks"},
-        {110, {}, Tiny(1024), "2048 blocks"},
-        {110, {}, Tiny(4096), "2048 blocks"},
-        {19, kPartitionBytes, Tiny(2048), "3200 blocks"},
-        {19, {kPartitionBytes[0]}, Tiny(4096), "Missing parameter: Pantech: Data 1"},
-        {19, {{kPartitionBytes[0].name, 0x14A0001}}, Tiny(4096), "Too many bytes in Boot and DMSS Code"},
-        {118, kPartitionBlocks, WithBlocks(kDefaultDevice, 512), "1024 blocks"},
-        {118, kPartitionBlocks, {2048, 64, 4096, 128, 8, 40}, "2048 + 64"},
-        {118, {kPartitionBlocks[0], {kPartitionBlocks[1].name, 641}}, kDefaultDevice, "Data 1 Size too large"},
-        {118, {{kPartitionBlocks[0].name, 0}, kPartitionBlocks[1], kPartitionBlocks[2]}, kDefaultDevice, "no room"},
-        {126, {}, kSmallPage8, "2048 + 64"},
-        {27, {}, kDefaultDevice, "exactly 64"},
-        {27, {}, Tiny(2048, 65), "exactly 64"},
-        {27, kAllow64, Tiny(1024), "2048 blocks"},
-        {18, TableOf(0), Tiny(2048), "must not be 0"},
-        {18, {{"4_Blk_Skip: Table Magic", 1}}, Tiny(2048), "Magic Number mismatch"},
-        {127, {}, WithBlocks(kDefaultDevice, 256), "boot area"},
+        {scheme::BBMgr_1000_Logical_Block_Skip, {}, Tiny(1023), "Device does not contain the correct number of blocks"},
+        {scheme::BBMgr_1000_Logical_Block_Skip,
+         {{"Bad Block Marker Offset", 1}},
+         Tiny(2048),
+         "Invalid setting for \"BB Marker Offset\""},
+        {scheme::BBMgr_MUSE, {}, Tiny(128), "more than 164 blocks"},
+        {scheme::BBMgr_Skip_BBM, {}, Tiny(8264), "more than 8194 blocks"},
+        {scheme::BBMgr_Skip_BBM1, {}, Tiny(8184), "more than 8184 blocks"},
+        {scheme::BBMgr_JCH_Skip, {}, Tiny(1024), "2048 blocks"},
+        {scheme::BBMgr_JCH_Skip, {}, Tiny(4096), "2048 blocks"},
+        {scheme::BBMgr_Pantech_Skip, kPartitionBytes, Tiny(2048), "3200 blocks"},
+        {scheme::BBMgr_Pantech_Skip, {kPartitionBytes[0]}, Tiny(4096), "Missing parameter: Pantech: Data 1"},
+        {scheme::BBMgr_Pantech_Skip,
+         {{kPartitionBytes[0].name, 0x14A0001}},
+         Tiny(4096),
+         "Too many bytes in Boot and DMSS Code"},
+        {scheme::BBMgr_PantechH9_Skip, kPartitionBlocks, WithBlocks(kDefaultDevice, 512), "1024 blocks"},
+        {scheme::BBMgr_PantechH9_Skip, kPartitionBlocks, {2048, 64, 4096, 128, 8, 40}, "2048 + 64"},
+        {scheme::BBMgr_PantechH9_Skip,
+         {kPartitionBlocks[0], {kPartitionBlocks[1].name, 641}},
+         kDefaultDevice,
+         "Data 1 Size too large"},
+        {scheme::BBMgr_PantechH9_Skip,
+         {{kPartitionBlocks[0].name, 0}, kPartitionBlocks[1], kPartitionBlocks[2]},
+         kDefaultDevice,
+         "no room"},
+        {scheme::BBMgr_MB3000_MP_BT, {}, kSmallPage8, "2048 + 64"},
+        {scheme::BBMgr_Fuj_Skip, {}, kDefaultDevice, "exactly 64"},
+        {scheme::BBMgr_Fuj_Skip, {}, Tiny(2048, 65), "exactly 64"},
+        {scheme::BBMgr_Fuj_Skip, kAllow64, Tiny(1024), "2048 blocks"},
+        {scheme::BBMgr_4_Blk_Skip, TableOf(0), Tiny(2048), "must not be 0"},
+        {scheme::BBMgr_4_Blk_Skip, {{"4_Blk_Skip: Table Magic", 1}}, Tiny(2048), "Magic Number mismatch"},
+        {scheme::BBMgr_PAN_No_Map, {}, WithBlocks(kDefaultDevice, 256), "boot area"},
     };
     for (const auto& [id, settings, geometry, text] : cases) {
         EXPECT_TRUE(SchemeRig(id, settings, geometry).EndsInError(553, text)) << id << ": " << text;
     }
-    EXPECT_TRUE(SchemeRig(127, {}, kLargePage16).EndsInError(40, "Device with these parameters is not found"));
+    EXPECT_TRUE(SchemeRig(scheme::BBMgr_PAN_No_Map, {}, kLargePage16)
+                    .EndsInError(40, "Device with these parameters is not found"));
 }
 
 TEST(AreaSkip, LooksForTheMarkAtSpareByte53OnRequest) {
-    SchemeRig rig(21, {{"Bad Block Marker Offset", 1}});
+    SchemeRig rig(scheme::BBMgr_1000_Logical_Block_Skip, {{"Bad Block Marker Offset", 1}});
     rig.Chip(4).SetByte(1, 0, 2048, 0x00);
     rig.Chip(4).SetByte(2, 0, 2048 + 53, 0x00);
     ASSERT_TRUE(rig.Run());
@@ -222,7 +294,7 @@ TEST(AreaSkip, LooksForTheMarkAtSpareByte53OnRequest) {
 }
 
 TEST(AreaSkip, ErasesTheSparesThatThisSetOfDevicesIsPushedInto) {
-    SchemeRig rig(19, kPartitionBytes, Tiny(4096));
+    SchemeRig rig(scheme::BBMgr_Pantech_Skip, kPartitionBytes, Tiny(4096));
     const auto insert_used_device = [&](const Blocks& bad) {
         rig.Socket(4, bad);
         for (u32 block : {2, 3, 3201}) rig.Chip(4).SetByte(block, 3, 0, 0x00);
@@ -239,7 +311,7 @@ TEST(AreaSkip, ErasesTheSparesThatThisSetOfDevicesIsPushedInto) {
 }
 
 TEST(SkipWithoutReserve, FailsADeviceOnlyWhenDataIsPushedOffItsEnd) {
-    SchemeRig rig(83, {}, Tiny(128));
+    SchemeRig rig(scheme::BBMgr_Pantech_S4, {}, Tiny(128));
     rig.Pattern(127).SelectAll().Socket(4, {7}).Socket(3, {7, 8});
     EXPECT_FALSE(rig.Run());
     EXPECT_TRUE(rig.Passed(4));
@@ -248,7 +320,7 @@ TEST(SkipWithoutReserve, FailsADeviceOnlyWhenDataIsPushedOffItsEnd) {
 }
 
 TEST(GroupSkip, MovesWhatFollowsTheTableBehindThePrimaryAreaAtTheHostsFlag) {
-    SchemeRig rig(18, TableOf(4), Tiny(128));
+    SchemeRig rig(scheme::BBMgr_4_Blk_Skip, TableOf(4), Tiny(128));
     rig.Pattern(64).Select({{0, 5}}).RangeBlocks(128).Socket(4).GetHost().Script().range_flag = 1;
     ASSERT_TRUE(rig.Run({Operation::Program, Operation::Verify}));
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(0, 1, 2, 3, 20, 21));
@@ -266,7 +338,7 @@ SchemeRig& WithSystemValue(SchemeRig& rig, std::string_view value) {
 }
 
 TEST(SystemBlockZones, TakeTheLastSparesFromBelowTheSystemBlocks) {
-    SchemeRig rig(96, {}, Tiny(4096));
+    SchemeRig rig(scheme::BBMgr_PENMAN3, {}, Tiny(4096));
     ASSERT_TRUE(WithSystemValue(rig, "0x10").SelectAll().PowerUp());
     Blocks left_out = BlockRun(0, 4096);
     std::erase_if(left_out, [&](u32 block) { return rig.IsSelected(block); });
@@ -276,7 +348,7 @@ TEST(SystemBlockZones, TakeTheLastSparesFromBelowTheSystemBlocks) {
 }
 
 TEST(SystemBlockZones, FailADeviceOnWhichABlockHasNoGoodPlaceOfItsOwn) {
-    SchemeRig rig(96, {}, Tiny(2048));
+    SchemeRig rig(scheme::BBMgr_PENMAN3, {}, Tiny(2048));
     WithSystemValue(rig, "07F0").Pattern(2048).Select({{1000, 1001}, {2024, 2031}});
     rig.Socket(4, {5}).Socket(3, {1500}).Socket(2, {2030}).Socket(1, {2032, 2033});
     EXPECT_FALSE(rig.Run());
@@ -291,13 +363,13 @@ TEST(SystemBlockZones, FailADeviceOnWhichABlockHasNoGoodPlaceOfItsOwn) {
 }
 
 TEST(ClosingUpZones, MarkTheAddedBadBlocks) {
-    SchemeRig small(106, {{"Oki Data: Add Bad Blocks", 1}}, kSmallPage8);
+    SchemeRig small(scheme::BBMgr_Oki_Data, {{"Oki Data: Add Bad Blocks", 1}}, kSmallPage8);
     ASSERT_TRUE(small.Run());
     EXPECT_THAT(small.WrittenBlocks(4), ElementsAre(0, 1, 2, 3, 2046, 2047, 4094, 4095));
     EXPECT_THAT(small.Read(4, 4095, 1, 516, 3), SamePage(Hex("FF F0 FF")));
     EXPECT_TRUE(small.IsPageErased(4, 4095, 2));
 
-    SchemeRig large(106, {{"Oki Data: Add Bad Blocks", 1}});
+    SchemeRig large(scheme::BBMgr_Oki_Data, {{"Oki Data: Add Bad Blocks", 1}});
     ASSERT_TRUE(large.Run());
     EXPECT_TRUE(large.Logged("Skt4 bad blocks= < 2> 2046, 2047,"));
     EXPECT_THAT(large.Read(4, 2046, 0, 2047, 3), SamePage(Hex("FF F0 FF")));
@@ -305,7 +377,7 @@ TEST(ClosingUpZones, MarkTheAddedBadBlocks) {
 
 TEST(ClosingUpZones, ReadEachZoneWithoutItsBlankBlocks) {
     for (u32 range_blocks : {32, 2048}) {
-        SchemeRig rig(106, {}, Tiny(2048));
+        SchemeRig rig(scheme::BBMgr_Oki_Data, {}, Tiny(2048));
         rig.Pattern(2048).Select({{0, 1}, {4, 5}, {1001, 1040}}).RangeBlocks(range_blocks).Socket(3, {1, 1030});
         ASSERT_TRUE(rig.Run());
         ASSERT_TRUE(rig.SelectAll().ReadBack(3, 2048, true));
@@ -316,7 +388,7 @@ TEST(ClosingUpZones, ReadEachZoneWithoutItsBlankBlocks) {
 }
 
 TEST(ClosingUpZones, ReadZonesThatTheImageFills) {
-    SchemeRig rig(106, {}, Tiny(2048));
+    SchemeRig rig(scheme::BBMgr_Oki_Data, {}, Tiny(2048));
     ASSERT_TRUE(rig.Pattern(2001).Select({{0, 2000}}).Socket(4, {7}).Run());
     ASSERT_TRUE(rig.ReadBack(4, 2048, true));
     const std::pair<u32, int> expected[] = {{7, 7}, {1000, 1000}, {1001, 1001}, {2000, 2000}, {2001, kErased}};
@@ -325,15 +397,15 @@ TEST(ClosingUpZones, ReadZonesThatTheImageFills) {
 
 TEST(ClosingUpZones, NeverDropDataThatHasNoPlace) {
     // Plain skipping puts a block into the first zone's spares.
-    SchemeRig rig(1, {}, Tiny(2048));
+    SchemeRig rig(scheme::BBMgr_Skip, {}, Tiny(2048));
     ASSERT_TRUE(rig.Pattern(2048).Select({{0, 1}, {1010, 1010}}).Run());
-    ASSERT_TRUE(rig.Set("Bad block handling type", 106).RangeBlocks(2048).ReadBack(4, 2048));
+    ASSERT_TRUE(rig.Set("Bad block handling type", scheme::BBMgr_Oki_Data).RangeBlocks(2048).ReadBack(4, 2048));
     EXPECT_EQ(rig.ReadBackBlock(2), 1010);
     EXPECT_FALSE(rig.RangeBlocks(32).ReadBack(4, 2048));
     EXPECT_EQ(rig.ErrorText(), "Device block 1010 belongs in image block 2, outside the range being read");
 
-    ASSERT_TRUE(rig.Set("Bad block handling type", 1).Select({{0, 1001}}).Run());
-    EXPECT_FALSE(rig.Set("Bad block handling type", 106).ReadBack(4, 2048));
+    ASSERT_TRUE(rig.Set("Bad block handling type", scheme::BBMgr_Skip).Select({{0, 1001}}).Run());
+    EXPECT_FALSE(rig.Set("Bad block handling type", scheme::BBMgr_Oki_Data).ReadBack(4, 2048));
     EXPECT_EQ(rig.ErrorText(), "Improper Format - Device has over 1000 good blocks in a zone");
 }
 

@@ -7,9 +7,9 @@
 namespace nandgang::test::gbbm2 {
 namespace {
 
-constexpr u32 kSmd = 95;
-constexpr u32 kAmax = 112;
-constexpr u32 kStXsr = 143;
+constexpr u32 kSmd = scheme::BBMgr_GBBM22_SMDImageFormat;
+constexpr u32 kAmax = scheme::BBMgr_GBBM22_AMAX;
+constexpr u32 kStXsr = scheme::BBMgr_STM_XSR;
 
 std::vector<Setting> SmdSettings() {
     std::vector<Setting> settings = Settings();

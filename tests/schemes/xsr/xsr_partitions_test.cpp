@@ -8,9 +8,9 @@
 namespace nandgang::test::gbbm2 {
 namespace {
 
-constexpr u32 kThreePartitions = 75;
-constexpr u32 kGbbm22 = 77;
-constexpr u32 kBigEndian = 132;
+constexpr u32 kThreePartitions = scheme::BBMgr_XSR131_partitions;
+constexpr u32 kGbbm22 = scheme::BBMgr_GBBM2_PIA_RFS121;
+constexpr u32 kBigEndian = scheme::BBMgr_GBBM2_RFS121_DWSwap;
 
 Sector Coded(const ByteVector& main, std::string_view tail = "") {
     return {main, Join({Hex("FF FF FF FF FF FE FF FF"), Code(main, true), Hex(tail)})};
