@@ -46,7 +46,7 @@ std::vector<ListCase> Cases() {
 }
 
 TEST(BadBlockList, SkipsAsAWalkOverTheListDoes) {
-    SchemeRig rig(1);
+    SchemeRig rig(scheme::BBMgr_Skip);
     for (const ListCase& listed : Cases()) {
         BadBlockList list(rig.GetHost(), listed.bad_blocks.size() + 1);
         for (u32 block : listed.bad_blocks) list.Add(block);
