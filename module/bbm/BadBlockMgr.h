@@ -227,9 +227,11 @@ public:
     void RequireImageFitsDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireImageCoversDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireLargePageSpare(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
-    // For a scheme whose own pages have a code byte where the algorithm reads the mark of 8-bit 512-byte pages.
-    // With "Check BB Marker In DataFile" on, the algorithm would end the job at the first such page, after the image.
-    void RequireNoMarkCheckOnSmallPages(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
+    // For a scheme whose own pages have a code byte where the algorithm reads the mark of small pages on a bus of
+    // `bus_bits`: spare byte 5 of an 8-bit page of 512 bytes, spare word 0 of a 16-bit page of up to 512 words.
+    // With "Check BB Marker In DataFile" on, the algorithm would end the job at the first such page, after the image;
+    // this refuses the job before anything is written.
+    void RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
 
     // Fails one device, after posting the message if there is one, and remembers a "stop" from the host.
     void FailDut(DutFailure failure);

@@ -40,12 +40,19 @@ void BadBlockMgr::RequireSectorWithSpare(ErrorAt at) const {
     RequireGeometry(PageHoldsSectors(1), "pages of at least 512+16 bytes", at);
 }
 
-void BadBlockMgr::RequireNoMarkCheckOnSmallPages(ErrorAt at) const {
-    const bool narrow_small_pages = m_dev_word_size == 1 && m_mainarea_sz_bytes == kSectorBytes;
-    if (!narrow_small_pages || Setting("Check BB Marker In DataFile", 1) == 0) return;
-    RaiseError(at,
-               "On 8-bit pages of 512 bytes this scheme writes a code over the bad-block mark: set \"Check BB Marker "
-               "In DataFile\" to 0");
+void BadBlockMgr::RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at) const {
+    if (m_dev_word_size * 8 != bus_bits || Setting("Check BB Marker In DataFile", 1) == 0) return;
+    if (bus_bits == 8 && m_mainarea_sz_bytes == kSectorBytes) {
+        RaiseError(at,
+                   "On 8-bit pages of 512 bytes this scheme writes a code over the bad-block mark: set \"Check BB "
+                   "Marker In DataFile\" to 0");
+    }
+    if (bus_bits == 16 && HasSmallPages()) {
+        RaiseError(at,
+                   "On 16-bit pages of %u words this scheme writes a code over the bad-block mark: set \"Check BB "
+                   "Marker In DataFile\" to 0",
+                   m_page_size);
+    }
 }
 
 void BadBlockMgr::RequireImageFitsDevice(ErrorAt at) const {

@@ -95,6 +95,8 @@ private:
                         "2048 blocks, or 8192 blocks of 512-byte pages");
         RequireSectorWithSpare();
         RequireGeometry(TablePages() <= m_pages_per_block, "a remap table that fits one block");
+        // The code of a table page takes spare bytes 4 to 7.
+        RequireNoMarkCheckOnSmallPages(8);
     }
 
     void BMPBufferGenerate(u32 dut) override {

@@ -105,6 +105,10 @@ void BBMgr_MTK_WCT_V306::Initialize() {
     SelectCodeStarts();
     DeselectGapsAfter(0);
     CommitSelection();
+    const bool has_mapping_tables =
+        m_mode == Mode::ExHeader &&
+        std::ranges::any_of(m_segments.Segments(), [](const auto& segment) { return segment.table_bytes != 0; });
+    RequireHeadCodesClearOfMark(m_regions.HeadBlocks().count != 0 || has_mapping_tables);
 }
 
 void BBMgr_MTK_WCT_V306::ReadFileSystemSettings() {

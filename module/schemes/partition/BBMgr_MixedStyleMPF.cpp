@@ -113,6 +113,8 @@ void BBMgr_MixedStyleMPF::SizeMap() {
         RequireGeometry(entries_per_page >= std::min(blocks_per_page, m_dev_blocks),
                         "16 spare bytes for every 512 bytes of the bad-block map");
         RequireGeometry(m_BBTablepagesPerBlock <= m_pages_per_block, "blocks that hold the whole bad-block map");
+        // The signature of a map page takes spare bytes 2 to 5.
+        RequireNoMarkCheckOnSmallPages(8);
         m_BBTablepages = m_BBTablepagesPerBlock * map->length;
     }
     dbgprintf("m_BBTablepagesPerBlock = #%u, m_BBTablepages = #%u\n", m_BBTablepagesPerBlock, m_BBTablepages);

@@ -16,7 +16,7 @@ private:
         BBMgr_Sam_GBBM::CheckGeometry();
         RequireGeometry(m_page_sz_bytes % sizeof(u32) == 0, "pages of whole 32-bit words");
         // The reversal brings the first byte of the code onto spare byte 5.
-        RequireNoMarkCheckOnSmallPages();
+        RequireNoMarkCheckOnSmallPages(8);
     }
 
     void BMPBufferGenerate(u32 dut, Bytes page) override {

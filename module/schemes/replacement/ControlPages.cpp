@@ -33,6 +33,10 @@ void ControlPages::RequireKnownGeometry() const {
     m_scheme->RequireGeometry(m_scheme->m_pages_per_block > Layout().first_map_page, "more pages per block");
 }
 
+void ControlPages::RequireMarkUncovered() const {
+    if (m_format->CoversMarkOf16BitSmallPages()) m_scheme->RequireNoMarkCheckOnSmallPages(16);
+}
+
 void ControlPages::Clear(u32 dut) {
     std::fill_n(&m_sectors[dut * m_blocks], m_blocks, ControlSectors{});
 }

@@ -20,6 +20,9 @@ public:
 
     // Error 552 for a device whose pages the format does not know. A format that only lacks a composition for
     // 2048-word pages passes, since such a device can still be erased and read; RequireComposition refuses it.
+    // Error 553 for a format whose sectors cover the mark of the device's pages, while the job checks the image for
+    // marks.
+    void RequireMarkUncovered() const;
     void RequireKnownGeometry() const;
     bool HasComposition() const;
     void RequireComposition() const;

@@ -33,6 +33,8 @@ public:
     void Initialize() override {
         BadBlockMgr::Initialize();
         RequireGeometry(GuaranteedGoodBlocks() >= kCopies.End(), "at least 58 good blocks");
+        // The MTD codes begin the spare area.
+        RequireNoMarkCheckOnSmallPages(16);
     }
 
     u32 NumBlocksProgGet() override { return GuaranteedGoodBlocks(); }

@@ -77,7 +77,7 @@ void BBMgr_STM_XSR::Initialize() {
 
     m_pages.RequireKnownGeometry();
     // The second LPCB's spare area has no address, which brings its code onto spare byte 5.
-    RequireNoMarkCheckOnSmallPages();
+    RequireNoMarkCheckOnSmallPages(8);
     if (!HasFsmcPages(*this)) Post("X-Loader headers are not patched on pages of %u bytes", m_mainarea_sz_bytes);
     SelectBlocks();
 }

@@ -75,6 +75,7 @@ void BBMgrXSR131::Initialize() {
     dbgprintf("BBMgrXSR131::Initialize\n");
     m_pages.RequireKnownGeometry();
     LayOutPartitions();
+    m_pages.RequireMarkUncovered();
 
     u32 reserved = 0;
     for (const Partition& partition : m_partitions) {

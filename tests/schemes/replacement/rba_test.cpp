@@ -90,13 +90,6 @@ TEST(RbaMap, EachFormOnEachPageSizeLeadsATargetToTheImage) {
     }
 }
 
-TEST(RbaMap, DwordSwapOnNarrowSmallPagesIsRefusedBeforeAnythingIsWritten) {
-    SchemeRig rig(scheme::BBMgr_SAM_GBBM_DWSwap, Areas(), kSmall8);
-    rig.Pattern(5).Select({{0, 4}, {2000, 2001}}).Socket(4, {3});
-    EXPECT_TRUE(rig.EndsInError(553, "\"Check BB Marker In DataFile\""));
-    EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
-}
-
 TEST(RbaMap, CountedFormSelectsItselfAndHasCodesOnlyOnLargePages) {
     const ByteVector map = Hex("FE FD 03 00 03 00 D4 07 D3 07 D5 07");
     for (const Geometry& geometry : {kDefaultDevice, kLargePage16, kSmall8}) {

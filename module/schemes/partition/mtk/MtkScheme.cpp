@@ -10,6 +10,10 @@ void MtkScheme::UseSpareFormat(const MtkSpareFormat& format) {
     m_spare_format = format;
 }
 
+void MtkScheme::RequireHeadCodesClearOfMark(bool writes_head_pages) const {
+    if (writes_head_pages && !m_spare_format.version2) RequireNoMarkCheckOnSmallPages(16);
+}
+
 BlockRange MtkScheme::ReadPartitionBlocks(u32 number) const {
     const BlockRange blocks{NumberedSetting("MTK Partition %u Start", number),
                             NumberedSetting("MTK Partition %u Size", number)};

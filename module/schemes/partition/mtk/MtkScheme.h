@@ -27,6 +27,9 @@ protected:
     virtual const BlockMap& TargetNumbers() const { return m_block_map; }
 
     void UseSpareFormat(const MtkSpareFormat& format);
+    // On a small page the first spare format puts the code of a head page at spare byte 0, over the mark of a
+    // 16-bit device.
+    void RequireHeadCodesClearOfMark(bool writes_head_pages) const;
     BlockRange ReadPartitionBlocks(u32 number) const;
 
     // Error 553 unless there are code partitions, and they follow each other below the file system. One may be

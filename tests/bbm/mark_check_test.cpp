@@ -1,0 +1,93 @@
+// Schemes whose own pages put a code byte where the algorithm looks for the mark of small pages, on the device of
+// their example but for the page geometry.
+#include <algorithm>
+
+#include "cli/job_file.h"
+#include "support/SchemeRig.h"
+#include "support/examples.h"
+
+namespace nandgang::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr char kMarkCheck[] = "Check BB Marker In DataFile";
+
+constexpr Geometry kNarrow512{2048, 32, 512, 16, 8, 40};
+constexpr Geometry kWide1024{2048, 32, 1024, 32, 16, 40};
+constexpr Geometry kWide512{2048, 32, 512, 16, 16, 40};
+
+struct MarkCase {
+    u32 id;
+    Geometry device;
+    const char* geometry_text;
+    std::vector<Setting> settings{};
+    bool byte_swap = false;
+};
+
+// The scheme's example on the case's device.
+sim::Job JobFor(const MarkCase& each, u32 mark_check) {
+    const std::vector<Example> examples = SchemeExamples();
+    const auto example = std::ranges::find(examples, each.id, &Example::id);
+    EXPECT_NE(example, examples.end());
+    sim::Job job = cli::ReadJobFile(example->path);
+    job.device = each.device;
+    job.byte_swap = each.byte_swap;
+    for (const Setting& setting : each.settings) job.settings[setting.name] = setting.value;
+    job.settings[kMarkCheck] = mark_check;
+    return job;
+}
+
+bool EndsInError553(const MarkCase& each, u32 mark_check) {
+    return SchemeRig(JobFor(each, mark_check)).EndsInError(553);
+}
+
+TEST(MarkCheck, IsRefusedBeforeAnythingIsWrittenWhereTheSchemeCoversTheMarkOfSmallPages) {
+    constexpr char kNarrow[] = "On 8-bit pages of 512 bytes";
+    constexpr char kWideWords[] = "On 16-bit pages of 512 words";
+    const MarkCase cases[] = {
+        {20, kNarrow512, kNarrow},
+        {62, kNarrow512, kNarrow},
+        {143, kNarrow512, kNarrow},
+        {156, kNarrow512, kNarrow},
+        {13, WithBlocks(kWide1024, 4096), kWideWords},
+        {13, WithBlocks(kWide512, 4096), "On 16-bit pages of 256 words"},
+        {28, kWide1024, kWideWords},
+        {34, kWide1024, kWideWords},
+        {75, WithBlocks(kWide1024, 8192), kWideWords},
+        {82, kWide1024, kWideWords},
+        {82, kWide1024, kWideWords, {}, true},
+        {99, kWide1024, kWideWords},
+        {157, kWide1024, kWideWords, {{"Version", 1}}},
+        {185, kWide1024, kWideWords},
+    };
+    for (const MarkCase& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.id << " on " << each.device.main_bytes << "/" << each.device.bus_bits
+                                        << (each.byte_swap ? " swapped" : ""));
+        SchemeRig refused(JobFor(each, 1));
+        EXPECT_TRUE(refused.EndsInError(553, kMarkCheck));
+        EXPECT_THAT(refused.ErrorText(), HasSubstr(each.geometry_text));
+        for (const sim::JobSocket& socket : refused.EditJob().sockets) {
+            EXPECT_THAT(refused.WrittenBlocks(socket.number), IsEmpty());
+        }
+        EXPECT_FALSE(EndsInError553(each, 0));
+    }
+}
+
+// The same schemes where nothing of theirs lies on the mark, and the MTK formats without head pages in the way.
+TEST(MarkCheck, LeavesJobsAloneWhereNoCodeCoversTheMark) {
+    const MarkCase cases[] = {
+        {20, kWide1024, ""},  {62, kWide512, ""},   {13, kNarrow512, ""},
+        {28, kNarrow512, ""}, {34, kNarrow512, ""}, {82, kNarrow512, ""},
+        {99, kNarrow512, ""}, {157, kWide1024, ""}, {185, kWide1024, "", {{"ECC Version", 2}}},
+        {33, kWide1024, ""},  {63, kWide1024, ""},
+    };
+    for (const MarkCase& each : cases) {
+        SCOPED_TRACE(testing::Message() << each.id << " on " << each.device.main_bytes << "/" << each.device.bus_bits);
+        EXPECT_FALSE(EndsInError553(each, 1));
+    }
+}
+
+}  // namespace
+}  // namespace nandgang::test
