@@ -47,20 +47,20 @@ TEST(MarkCheck, IsRefusedBeforeAnythingIsWrittenWhereTheSchemeCoversTheMarkOfSma
     constexpr char kNarrow[] = "On 8-bit pages of 512 bytes";
     constexpr char kWideWords[] = "On 16-bit pages of 512 words";
     const MarkCase cases[] = {
-        {20, kNarrow512, kNarrow},
-        {62, kNarrow512, kNarrow},
-        {143, kNarrow512, kNarrow},
-        {156, kNarrow512, kNarrow},
-        {13, WithBlocks(kWide1024, 4096), kWideWords},
-        {13, WithBlocks(kWide512, 4096), "On 16-bit pages of 256 words"},
-        {28, kWide1024, kWideWords},
-        {34, kWide1024, kWideWords},
-        {75, WithBlocks(kWide1024, 8192), kWideWords},
-        {82, kWide1024, kWideWords},
-        {82, kWide1024, kWideWords, {}, true},
-        {99, kWide1024, kWideWords},
-        {157, kWide1024, kWideWords, {{"Version", 1}}},
-        {185, kWide1024, kWideWords},
+        {scheme::BBMgr_SAM_GBBM_DWSwap, kNarrow512, kNarrow},
+        {scheme::BBMgr_Format_Table, kNarrow512, kNarrow},
+        {scheme::BBMgr_STM_XSR, kNarrow512, kNarrow},
+        {scheme::BBMgr_MixedStyleMPF, kNarrow512, kNarrow},
+        {scheme::BBMgr_Skip_LinuxFS, WithBlocks(kWide1024, 4096), kWideWords},
+        {scheme::BBMgr_Skip_LinuxFS, WithBlocks(kWide512, 4096), "On 16-bit pages of 256 words"},
+        {scheme::BBMgr_GBBM2_UPCB, kWide1024, kWideWords},
+        {scheme::BBMgr_GBBM2_DWSwap, kWide1024, kWideWords},
+        {scheme::BBMgr_XSR131_partitions, WithBlocks(kWide1024, 8192), kWideWords},
+        {scheme::BBMgr_GBBM2_PIA_ES, kWide1024, kWideWords},
+        {scheme::BBMgr_GBBM2_PIA_ES, kWide1024, kWideWords, {}, true},
+        {scheme::BBMgr_MTK, kWide1024, kWideWords},
+        {scheme::BBMgr_MTK_FDM45, kWide1024, kWideWords, {{"Version", 1}}},
+        {scheme::BBMgr_MTK_WCT_V306, kWide1024, kWideWords},
     };
     for (const MarkCase& each : cases) {
         SCOPED_TRACE(testing::Message() << each.id << " on " << each.device.main_bytes << "/" << each.device.bus_bits
@@ -78,10 +78,10 @@ TEST(MarkCheck, IsRefusedBeforeAnythingIsWrittenWhereTheSchemeCoversTheMarkOfSma
 // The same schemes where nothing of theirs lies on the mark, and the MTK formats without head pages in the way.
 TEST(MarkCheck, LeavesJobsAloneWhereNoCodeCoversTheMark) {
     const MarkCase cases[] = {
-        {20, kWide1024, ""},  {62, kWide512, ""},   {13, kNarrow512, ""},
-        {28, kNarrow512, ""}, {34, kNarrow512, ""}, {82, kNarrow512, ""},
-        {99, kNarrow512, ""}, {157, kWide1024, ""}, {185, kWide1024, "", {{"ECC Version", 2}}},
-        {33, kWide1024, ""},  {63, kWide1024, ""},
+        {scheme::BBMgr_SAM_GBBM_DWSwap, kWide1024, ""},  {scheme::BBMgr_Format_Table, kWide512, ""},   {scheme::BBMgr_Skip_LinuxFS, kNarrow512, ""},
+        {scheme::BBMgr_GBBM2_UPCB, kNarrow512, ""}, {scheme::BBMgr_GBBM2_DWSwap, kNarrow512, ""}, {scheme::BBMgr_GBBM2_PIA_ES, kNarrow512, ""},
+        {scheme::BBMgr_MTK, kNarrow512, ""}, {scheme::BBMgr_MTK_FDM45, kWide1024, ""}, {scheme::BBMgr_MTK_WCT_V306, kWide1024, "", {{"ECC Version", 2}}},
+        {scheme::BBMgr_GBBM2, kWide1024, ""},  {scheme::BBMgr_GBBM2_PIA, kWide1024, ""},
     };
     for (const MarkCase& each : cases) {
         SCOPED_TRACE(testing::Message() << each.id << " on " << each.device.main_bytes << "/" << each.device.bus_bits);
