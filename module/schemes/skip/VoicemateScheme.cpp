@@ -64,11 +64,11 @@ ServedPage VoicemateScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) 
 // the next request, or at the end of the range. So a verify after the read, and a copy, patch them as for the image.
 // A page of a range that was broken off lies in a buffer that is gone.
 Bytes VoicemateScheme::PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) {
-    if (m_read_page.range != info.image_p) m_read_page = {};
+    if (m_read_page.range.image_p != info.image_p) m_read_page = {};
     RestoreReadPage();
     const Bytes bytes = BadBlockMgr::PageDataGetRead(blk, page, info);
     if (AddressTable* table = TableOf(blk); table != nullptr && !bytes.empty()) {
-        m_read_page = {table, blk, page, bytes, info.image_p};
+        m_read_page = {table, blk, page, bytes, info};
     }
     return bytes;
 }
@@ -153,23 +153,47 @@ u32 VoicemateScheme::MovedAddress(const AddressTable& table, u32 dut, u32 addres
 void VoicemateScheme::RestoreReadPage() {
     const ReadPage read = std::exchange(m_read_page, {});
     if (read.table == nullptr) return;
+    if (read.block == read.table->codes_block) return RestoreReadCodes(read);
+
     AddressTable& table = *read.table;
     const u32 dut = DutBeingRead();
-    const bool is_codes = read.block == table.codes_block;
-
-    // The addresses block comes first, so its page is the image's already.
-    const ConstBytes addresses = PageOf(table.addresses, read.page);
     PageWriter writer(*this, read.bytes, ByteOrder::Big);
     for (u32 offset = 0; offset < read.bytes.size(); offset += kAddressBytes) {
-        if (!is_codes) {
-            writer.At(offset).U32(UnmovedAddress(table, dut, LoadBe32(read.bytes, offset)));
+        writer.At(offset).U32(UnmovedAddress(table, dut, LoadBe32(read.bytes, offset)));
+    }
+    PageWriter(*this, table.addresses).At(read.page * m_page_sz_bytes).Copy(read.bytes);
+    table.read_range = read.range.image_p;
+    table.read_range_offset = read.range.image_offset;
+}
+
+// The addresses block comes first, so its page is the image's already. An address that the device has in place
+// kept the code that the image has for it, while one that was moved onto it got the code of where it points: so
+// where the device holds another code there, the image had the device's address itself, and gets it back, also in
+// the host's page when this range holds it.
+void VoicemateScheme::RestoreReadCodes(const ReadPage& read) {
+    AddressTable& table = *read.table;
+    const u32 dut = DutBeingRead();
+    const Bytes addresses = Bytes(table.addresses).subspan(read.page * m_page_sz_bytes, m_page_sz_bytes);
+    const bool range_holds_addresses =
+        table.read_range == read.range.image_p && table.read_range_offset == read.range.image_offset;
+    const Bytes read_addresses =
+        range_holds_addresses ? BufferedPage(table.addresses_block, read.page, read.range) : Bytes{};
+
+    PageWriter writer(*this, read.bytes, ByteOrder::Big);
+    for (u32 offset = 0; offset < read.bytes.size(); offset += kAddressBytes) {
+        const u32 address = LoadBe32(addresses, offset);
+        const u32 moved = MovedAddress(table, dut, address);
+        if (moved == address) continue;
+        const EccCode<4> code = CodeOfAddress(moved);
+        const bool holds_code = std::equal(code.begin(), code.end(), read.bytes.begin() + offset);
+        if (holds_code || MovedAddress(table, dut, moved) != moved) {
+            writer.At(offset).Copy(CodeOfAddress(address));
             continue;
         }
-        const u32 address = LoadBe32(addresses, offset);
-        if (MovedAddress(table, dut, address) != address) writer.At(offset).Copy(CodeOfAddress(address));
+        StoreBe32(addresses, offset, moved);
+        if (!read_addresses.empty()) StoreBe32(read_addresses, offset, moved);
     }
-    PageWriter staged(*this, is_codes ? table.codes : table.addresses);
-    staged.At(read.page * m_page_sz_bytes).Copy(read.bytes);
+    PageWriter(*this, table.codes).At(read.page * m_page_sz_bytes).Copy(read.bytes);
 }
 
 // The address in the image that MovedAddress turns into this one; the address itself where there is none.
@@ -201,6 +225,7 @@ u32 VoicemateScheme::LogicalBlockAt(u32 dut, u32 block) {
 void VoicemateScheme::PrepareDevice(u32 dut) {
     m_logical_blocks = {};
     m_read_page = {};
+    for (AddressTable& table : m_tables) table.read_range = nullptr;
     if (!CheckListRoom(*this, dut, (m_page_sz_bytes - kBadBlocksOffset) / kAddressBytes)) return;
     if (!Zones(dut).RegionsFit()) {
         return FailDut(dut, "Bad blocks push a region out of its zone on Skt%u", SocketOfDut(dut));

@@ -36,6 +36,10 @@ private:
 
         HostArray<u8> addresses;
         HostArray<u8> codes;
+
+        // The range of the read that last gave back pages of the addresses, while its buffer holds them.
+        const u8* read_range = nullptr;
+        u32 read_range_offset = 0;
     };
 
     // A page of a table that a read has brought, where the tables are to be as the image has them.
@@ -44,7 +48,7 @@ private:
         u32 block = 0;
         u32 page = 0;
         Bytes bytes;
-        const u8* range = nullptr;  // the host's buffer of the range that holds it
+        ImagePageInfo range;  // the host's buffer of the range that holds it
     };
 
     void PrepareDevice(u32 dut) override;
@@ -62,6 +66,7 @@ private:
     u32 MovedAddress(const AddressTable& table, u32 dut, u32 address) const;
 
     void RestoreReadPage();
+    void RestoreReadCodes(const ReadPage& read);
     u32 UnmovedAddress(const AddressTable& table, u32 dut, u32 address);
     u32 LogicalBlockAt(u32 dut, u32 block);
 

@@ -309,6 +309,32 @@ TEST(Voicemate, ReadGivesBackTheImagesTablesForACopyToEqualItsMaster) {
         EXPECT_THAT(rig.Page(4, block, page), SamePage(bytes)) << block << ", " << page;
 }
 
+// Noise in a table: most of its addresses move and get new codes, but some already name a block that the device
+// has in place, and keep the image's codes. The read gives those back as they are, so that a verify passes.
+TEST(Voicemate, ReadOfATableOfNoiseVerifies) {
+    struct Case {
+        u32 scheme;
+        std::vector<Setting> settings;
+        u32 image_blocks;
+        std::vector<sim::BlockRange> selection;
+        u32 table;  // the block, page and offset of an address that the device has in place
+        u32 page;
+        u32 offset;
+    };
+    const Case cases[] = {{51, {}, 82, {{0, 2}, {65, 83}, {524, 525}}, 79, 10, 1816},
+                          {65, {{"Voicemate2 - language cnt", 4}}, 88, {{0, 2}, {65, 89}, {456, 457}}, 84, 0, 616}};
+    for (const Case& test : cases) {
+        SchemeRig rig(test.scheme, test.settings);
+        ASSERT_TRUE(rig.Pattern(test.image_blocks).Select(test.selection).Socket(4, {1, 66}).Run()) << test.scheme;
+        const ByteVector image = rig.ImagePage(test.table, test.page);
+        const ByteVector address(image.begin() + test.offset, image.begin() + test.offset + 4);
+
+        EXPECT_TRUE(rig.Image({}).ReadBack(4, test.image_blocks + 2, true)) << test.scheme;
+        const ByteVector read = rig.ReadBackPage(test.table, test.page);
+        EXPECT_EQ(ByteVector(read.begin() + test.offset, read.begin() + test.offset + 4), address) << test.scheme;
+    }
+}
+
 TEST(Voicemate, ABlockWithoutAPlaceMustBeBlank) {
     struct Case {
         u32 block;
