@@ -78,10 +78,17 @@ TEST(MarkCheck, IsRefusedBeforeAnythingIsWrittenWhereTheSchemeCoversTheMarkOfSma
 // The same schemes where nothing of theirs lies on the mark, and the MTK formats without head pages in the way.
 TEST(MarkCheck, LeavesJobsAloneWhereNoCodeCoversTheMark) {
     const MarkCase cases[] = {
-        {scheme::BBMgr_SAM_GBBM_DWSwap, kWide1024, ""},  {scheme::BBMgr_Format_Table, kWide512, ""},   {scheme::BBMgr_Skip_LinuxFS, kNarrow512, ""},
-        {scheme::BBMgr_GBBM2_UPCB, kNarrow512, ""}, {scheme::BBMgr_GBBM2_DWSwap, kNarrow512, ""}, {scheme::BBMgr_GBBM2_PIA_ES, kNarrow512, ""},
-        {scheme::BBMgr_MTK, kNarrow512, ""}, {scheme::BBMgr_MTK_FDM45, kWide1024, ""}, {scheme::BBMgr_MTK_WCT_V306, kWide1024, "", {{"ECC Version", 2}}},
-        {scheme::BBMgr_GBBM2, kWide1024, ""},  {scheme::BBMgr_GBBM2_PIA, kWide1024, ""},
+        {scheme::BBMgr_SAM_GBBM_DWSwap, kWide1024, ""},
+        {scheme::BBMgr_Format_Table, kWide512, ""},
+        {scheme::BBMgr_Skip_LinuxFS, kNarrow512, ""},
+        {scheme::BBMgr_GBBM2_UPCB, kNarrow512, ""},
+        {scheme::BBMgr_GBBM2_DWSwap, kNarrow512, ""},
+        {scheme::BBMgr_GBBM2_PIA_ES, kNarrow512, ""},
+        {scheme::BBMgr_MTK, kNarrow512, ""},
+        {scheme::BBMgr_MTK_FDM45, kWide1024, ""},
+        {scheme::BBMgr_MTK_WCT_V306, kWide1024, "", {{"ECC Version", 2}}},
+        {scheme::BBMgr_GBBM2, kWide1024, ""},
+        {scheme::BBMgr_GBBM2_PIA, kWide1024, ""},
     };
     for (const MarkCase& each : cases) {
         SCOPED_TRACE(testing::Message() << each.id << " on " << each.device.main_bytes << "/" << each.device.bus_bits);
