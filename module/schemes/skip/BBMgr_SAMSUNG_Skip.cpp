@@ -115,7 +115,7 @@ private:
             lowest = block + 1;
         }
         const bool erased_after = std::ranges::all_of(page.subspan(at), [](u8 byte) { return byte == kErasedByte; });
-        return erased_after && list.U8(1) == (entries & 0xFF);
+        return erased_after && list.U8(1) == static_cast<u8>(entries);
     }
 
     ConstBytes WithSerial(ConstBytes image_page) {
