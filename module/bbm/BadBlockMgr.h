@@ -5,7 +5,8 @@
 //   once         GetBadBlockMarkOffset, Initialize, NewImageDataNotify
 //   power-up     the scan's queries, GetBlocksToMarkBad, NewDevicesNotify, ReportBadBlock for each bad block,
 //                ReportBackBadBlock, PostBadBlockInfo, BadBlocksReadNotify
-//   operations   the block counts, BlockNumTranslate for each block, the word count and data of each page
+//   operations   WritingImageNotify for a program or verify, the block counts, BlockNumTranslate for each
+//                block, the word count and data of each page
 //   power-down   CleanUpGetBlocksToMarkBad
 #pragma once
 
@@ -186,6 +187,11 @@ public:
     // Given by the algorithm before Initialize.
     void UseMarkCheck(ImageMarkCheck* check) { m_mark_check = check; }
 
+    // Called at the start of every program, and of every verify of what the job programs, before anything is
+    // written: ends the job that RequireNoMarkCheckOnSmallPages refuses, and fails each device in play that
+    // RejectDeviceToWrite rejects. Answers StopRequested.
+    int WritingImageNotify();
+
     // The rest is for schemes and their helpers.
 
     FlashProgAPI& Host() const { return *m_api_p; }
@@ -227,11 +233,12 @@ public:
     void RequireImageFitsDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireImageCoversDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireLargePageSpare(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
-    // For a scheme whose own pages have a code byte where the algorithm reads the mark of small pages on a bus of
-    // `bus_bits`: spare byte 5 of an 8-bit page of 512 bytes, spare word 0 of a 16-bit page of up to 512 words.
-    // With "Check BB Marker In DataFile" on, the algorithm would end the job at the first such page, after the image;
-    // this refuses the job before anything is written.
-    void RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
+    // For a scheme whose own pages have a byte other than 0xFF, whatever the data, where the algorithm reads the mark
+    // of small pages on a bus of `bus_bits`: spare byte 5 of an 8-bit page of 512 bytes, spare word 0 of a 16-bit
+    // page of up to 512 words. With "Check BB Marker In DataFile" on, the algorithm would end the job at the first
+    // such page, after the image; WritingImageNotify refuses a job that programs or verifies before anything is
+    // written. Erasing and reading have no use for the scheme's pages, and go on.
+    void RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at = ErrorAt(ERR_CONFIG));
 
     // Fails one device, after posting the message if there is one, and remembers a "stop" from the host.
     void FailDut(DutFailure failure);
@@ -330,6 +337,9 @@ protected:
     // Checks one device against the scheme's own limits and builds its tables. It is called for every DUT,
     // empty or failed ones too, and finds the list cut to m_max_bad_blocks.
     virtual void PrepareDevice(u32 /*dut*/) {}
+    // Fails a device that may be erased and read but not given the scheme's layout. Called for every DUT in play at
+    // the start of each program and verify.
+    virtual void RejectDeviceToWrite(u32 /*dut*/) {}
 
     // Fails each DUT with too many bad blocks, a bad block 0, or a bad block in the required-good area.
     void CheckBadBlockLimits();
@@ -365,6 +375,7 @@ private:
     const u32 m_dev_user_size;  // in bytes; 0 when the device file gives none
     HostArray<u8> m_blank_page;
     ImageMarkCheck* m_mark_check = nullptr;
+    std::optional<ErrorAt> m_mark_covered_at;  // where the scheme found that its pages cover the mark
     u8 m_failed_duts = 0;
     bool m_stop_requested = false;
     bool m_bInitialized = false;
