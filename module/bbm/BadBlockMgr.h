@@ -142,9 +142,10 @@ public:
     virtual void CleanUpGetBlocksToMarkBad(PerDut<int>& /*counts*/, PerDut<const u32*>& /*lists*/) {}
 
     // A block to be marked that a device marks already may be one that the scheme marked and filled in an earlier
-    // job. Right after GetBlocksToMarkBad, the algorithm reads page OwnMarkPage of each such block (none: no page is
-    // read, every such block is the device's) and offers it, a bus word an element, to ClaimMarkedBlock. A claimed
-    // block counts as good as scanned: the erase clears it and the first program marks it again.
+    // job. Right after GetBlocksToMarkBad, for each such block (none for OwnMarkPage: every such block is the
+    // device's), the algorithm offers ClaimMarkedBlock the block's page OwnMarkPage, a bus word an element, where the
+    // block holds every mark page that the job writes, and an empty page where it does not: then the block is the
+    // device's. A claimed block counts as good as scanned: the erase clears it and the first program marks it again.
     virtual std::optional<u32> OwnMarkPage() { return std::nullopt; }
     virtual bool ClaimMarkedBlock(u32 /*dut*/, u32 /*blk*/, std::span<const u16> /*page*/) { return false; }
     virtual int FillBadBlocksWithZeros() { return 0; }
