@@ -243,8 +243,8 @@ void StdNand::ClaimOwnMarkedBlocks(Bytes table) {
     for (u32 dut : kDuts) {
         for (const u32 blk : NewBadBlocks(dut)) {
             if (blk >= m_DevBlocks || !HasDut(table[blk], dut)) continue;
-            const bool readable = BearsMarks(dut, blk, words) && ReadDevicePage(blk, *page, words) == Flow::GoOn;
-            const std::span<const u16> own_page = readable ? std::span<const u16>(words[dut]) : std::span<const u16>();
+            const bool marked = BearsMarks(dut, blk, words) && ReadDevicePage(blk, *page, words) == Flow::GoOn;
+            const std::span<const u16> own_page = marked ? std::span<const u16>(words[dut]) : std::span<const u16>();
             if (m_bb_mgr_p->ClaimMarkedBlock(dut, blk, own_page)) table[blk] &= static_cast<u8>(~DutBit(dut));
         }
     }
