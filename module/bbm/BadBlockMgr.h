@@ -5,7 +5,8 @@
 //   once         GetBadBlockMarkOffset, Initialize, NewImageDataNotify
 //   power-up     the scan's queries, GetBlocksToMarkBad, NewDevicesNotify, ReportBadBlock for each bad block,
 //                ReportBackBadBlock, PostBadBlockInfo, BadBlocksReadNotify
-//   operations   the block counts, BlockNumTranslate for each block, the word count and data of each page
+//   operations   WritingImageNotify for a program or verify, the block counts, BlockNumTranslate for each
+//                block, the word count and data of each page
 //   power-down   CleanUpGetBlocksToMarkBad
 #pragma once
 
@@ -141,9 +142,10 @@ public:
     virtual void CleanUpGetBlocksToMarkBad(PerDut<int>& /*counts*/, PerDut<const u32*>& /*lists*/) {}
 
     // A block to be marked that a device marks already may be one that the scheme marked and filled in an earlier
-    // job. Right after GetBlocksToMarkBad, the algorithm reads page OwnMarkPage of each such block (none: no page is
-    // read, every such block is the device's) and offers it, a bus word an element, to ClaimMarkedBlock. A claimed
-    // block counts as good as scanned: the erase clears it and the first program marks it again.
+    // job. Right after GetBlocksToMarkBad, for each such block (none for OwnMarkPage: every such block is the
+    // device's), the algorithm offers ClaimMarkedBlock the block's page OwnMarkPage, a bus word an element, where the
+    // block holds every mark page that the job writes, and an empty page where it does not: then the block is the
+    // device's. A claimed block counts as good as scanned: the erase clears it and the first program marks it again.
     virtual std::optional<u32> OwnMarkPage() { return std::nullopt; }
     virtual bool ClaimMarkedBlock(u32 /*dut*/, u32 /*blk*/, std::span<const u16> /*page*/) { return false; }
     virtual int FillBadBlocksWithZeros() { return 0; }
@@ -186,6 +188,11 @@ public:
     // Given by the algorithm before Initialize.
     void UseMarkCheck(ImageMarkCheck* check) { m_mark_check = check; }
 
+    // Called at the start of every program, and of every verify of what the job programs, before anything is
+    // written: ends the job that RequireNoMarkCheckOnSmallPages refuses, and fails each device in play that
+    // RejectDeviceToWrite rejects. Answers StopRequested.
+    int WritingImageNotify();
+
     // The rest is for schemes and their helpers.
 
     FlashProgAPI& Host() const { return *m_api_p; }
@@ -227,11 +234,12 @@ public:
     void RequireImageFitsDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireImageCoversDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireLargePageSpare(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
-    // For a scheme whose own pages have a code byte where the algorithm reads the mark of small pages on a bus of
-    // `bus_bits`: spare byte 5 of an 8-bit page of 512 bytes, spare word 0 of a 16-bit page of up to 512 words.
-    // With "Check BB Marker In DataFile" on, the algorithm would end the job at the first such page, after the image;
-    // this refuses the job before anything is written.
-    void RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at = ErrorAt(ERR_CONFIG)) const;
+    // For a scheme whose own pages have a byte other than 0xFF, whatever the data, where the algorithm reads the mark
+    // of small pages on a bus of `bus_bits`: spare byte 5 of an 8-bit page of 512 bytes, spare word 0 of a 16-bit
+    // page of up to 512 words. With "Check BB Marker In DataFile" on, the algorithm would end the job at the first
+    // such page, after the image; WritingImageNotify refuses a job that programs or verifies before anything is
+    // written. Erasing and reading have no use for the scheme's pages, and go on.
+    void RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at = ErrorAt(ERR_CONFIG));
 
     // Fails one device, after posting the message if there is one, and remembers a "stop" from the host.
     void FailDut(DutFailure failure);
@@ -330,6 +338,9 @@ protected:
     // Checks one device against the scheme's own limits and builds its tables. It is called for every DUT,
     // empty or failed ones too, and finds the list cut to m_max_bad_blocks.
     virtual void PrepareDevice(u32 /*dut*/) {}
+    // Fails a device that may be erased and read but not given the scheme's layout. Called for every DUT in play at
+    // the start of each program and verify.
+    virtual void RejectDeviceToWrite(u32 /*dut*/) {}
 
     // Fails each DUT with too many bad blocks, a bad block 0, or a bad block in the required-good area.
     void CheckBadBlockLimits();
@@ -365,6 +376,7 @@ private:
     const u32 m_dev_user_size;  // in bytes; 0 when the device file gives none
     HostArray<u8> m_blank_page;
     ImageMarkCheck* m_mark_check = nullptr;
+    std::optional<ErrorAt> m_mark_covered_at;  // where the scheme found that its pages cover the mark
     u8 m_failed_duts = 0;
     bool m_stop_requested = false;
     bool m_bInitialized = false;

@@ -40,19 +40,28 @@ void BadBlockMgr::RequireSectorWithSpare(ErrorAt at) const {
     RequireGeometry(PageHoldsSectors(1), "pages of at least 512+16 bytes", at);
 }
 
-void BadBlockMgr::RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at) const {
+void BadBlockMgr::RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at) {
     if (m_dev_word_size * 8 != bus_bits || Setting("Check BB Marker In DataFile", 1) == 0) return;
-    if (bus_bits == 8 && m_mainarea_sz_bytes == kSectorBytes) {
-        RaiseError(at,
+    const bool covers = bus_bits == 8 ? m_mainarea_sz_bytes == kSectorBytes : HasSmallPages();
+    if (covers) m_mark_covered_at = at;
+}
+
+int BadBlockMgr::WritingImageNotify() {
+    if (m_mark_covered_at && m_dev_word_size == 1) {
+        RaiseError(*m_mark_covered_at,
                    "On 8-bit pages of 512 bytes this scheme writes a code over the bad-block mark: set \"Check BB "
                    "Marker In DataFile\" to 0");
     }
-    if (bus_bits == 16 && HasSmallPages()) {
-        RaiseError(at,
+    if (m_mark_covered_at) {
+        RaiseError(*m_mark_covered_at,
                    "On 16-bit pages of %u words this scheme writes a code over the bad-block mark: set \"Check BB "
                    "Marker In DataFile\" to 0",
                    m_page_size);
     }
+    for (u32 dut : kDuts) {
+        if (IsInPlay(dut)) RejectDeviceToWrite(dut);
+    }
+    return StopRequested();
 }
 
 void BadBlockMgr::RequireImageFitsDevice(ErrorAt at) const {

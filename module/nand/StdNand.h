@@ -247,6 +247,8 @@ private:
     void ReadPageWords(DutPageWords& words);
     void ClaimOwnMarkedBlocks(Bytes table);
     Flow ReadDevicePage(u32 blk, u32 page, DutPageWords& words);
+    bool BearsMarks(u32 dut, u32 blk, DutPageWords& words);
+    bool HoldsPage(std::span<const u16> words, ConstBytes data) const;
     bool OpenTablePage(int index);
     bool OpenScanPage(u32 blk, const PhysBlocks& die_blk, u32 page, const char* one_cycle_text,
                       const char* two_cycle_text);
@@ -278,6 +280,7 @@ private:
     void ProgramBadBlocks(u32 page_count, ConstBytes data, bool may_erase, BadOn bad_on = BadOn::Any);
     void WriteNewBadBlocks();
     void WriteNewBadBlock(u32 dut, u32 blk, ConstBytes zeros);
+    ConstBytes MarkPageData(u32 page, ConstBytes zeros) const;
     bool FillsBadBlocks();
     void FillBadBlock();
     void MarkBadBlock();

@@ -48,12 +48,27 @@ void StdNand::WriteNewBadBlock(u32 dut, u32 blk, ConstBytes zeros) {
     const BlockPlace place = LocateDeviceBlock(blk).OnlyOn(DutBit(dut));
     ForEachDieOf(place, [&] {
         for (u32 page = 0; std::cmp_less(page, m_BBMarkPageCount) && page < m_PagesPerBlock; ++page) {
-            const bool filled = !zeros.empty() && page < kFilledPages;
             PulseChipEnable();
-            ProgramUnchecked(blk, place.die_blk, page, filled ? zeros : ConstBytes(m_pBBMarkPage), Timeouts::Report);
+            ProgramUnchecked(blk, place.die_blk, page, MarkPageData(page, zeros), Timeouts::Report);
         }
         return ALG_PASS;
     });
+}
+
+// With a zero fill to come, the first pages take its zeros.
+ConstBytes StdNand::MarkPageData(u32 page, ConstBytes zeros) const {
+    const bool filled = !zeros.empty() && page < kFilledPages;
+    return filled ? zeros : ConstBytes(m_pBBMarkPage);
+}
+
+// Whether the block holds on the DUT what WriteNewBadBlock writes into it.
+bool StdNand::BearsMarks(u32 dut, u32 blk, DutPageWords& words) {
+    const HostArray<u8> zeros = FillsBadBlocks() ? FilledPage(0) : HostArray<u8>();
+    for (u32 page = 0; std::cmp_less(page, m_BBMarkPageCount) && page < m_PagesPerBlock; ++page) {
+        if (ReadDevicePage(blk, page, words) == Flow::Stop) return false;
+        if (!HoldsPage(words[dut], MarkPageData(page, zeros))) return false;
+    }
+    return true;
 }
 
 bool StdNand::FillsBadBlocks() {

@@ -12,6 +12,7 @@ constexpr u32 kSchemeWithSpareMarks = 88;
 
 ALG_RESULT_E StdNand::Program(ImagePageInfo& info) {
     BeginOperation();
+    if (m_bb_mgr_p->WritingImageNotify() != 0) return ALG_PROGRAM_FAIL;
     m_bMarksDue = true;
     const bool first_call = (m_FirstOpFlags & kFirstProgram) != 0;
     if (first_call && m_MarkBadResult == MARK_BAD_WRITE) WriteNewBadBlocks();

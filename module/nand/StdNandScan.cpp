@@ -232,25 +232,30 @@ void StdNand::ReadPageWords(DutPageWords& words) {
     }
 }
 
-// A block that the scheme marks and that is marked already is the device's bad block, unless the scheme knows it for
-// one that it wrote in an earlier job: then it counts as good as scanned, so that it is erased and marked again.
+// A block that the scheme marks and that is marked already is the device's bad block, unless it bears every mark
+// that the job writes and the scheme knows it for one that it wrote in an earlier job: then it counts as good as
+// scanned, so that it is erased and marked again.
 void StdNand::ClaimOwnMarkedBlocks(Bytes table) {
     const std::optional<u32> page = m_bb_mgr_p->OwnMarkPage();
     if (!page || *page >= m_PagesPerBlock) return;
 
     DutPageWords words = PageWordBuffers();
-    u32 block_read = kNoBlock;
     for (u32 dut : kDuts) {
         for (const u32 blk : NewBadBlocks(dut)) {
             if (blk >= m_DevBlocks || !HasDut(table[blk], dut)) continue;
-            if (blk != block_read) {
-                block_read = kNoBlock;
-                if (ReadDevicePage(blk, *page, words) == Flow::Stop) continue;
-                block_read = blk;
-            }
-            if (m_bb_mgr_p->ClaimMarkedBlock(dut, blk, words[dut])) table[blk] &= static_cast<u8>(~DutBit(dut));
+            const bool marked = BearsMarks(dut, blk, words) && ReadDevicePage(blk, *page, words) == Flow::GoOn;
+            const std::span<const u16> own_page = marked ? std::span<const u16>(words[dut]) : std::span<const u16>();
+            if (m_bb_mgr_p->ClaimMarkedBlock(dut, blk, own_page)) table[blk] &= static_cast<u8>(~DutBit(dut));
         }
     }
+}
+
+bool StdNand::HoldsPage(std::span<const u16> words, ConstBytes data) const {
+    const u16 bus_mask = m_DataWidth == 8 ? u16{0xFF} : u16{0xFFFF};
+    for (u32 index = 0; index < m_PageTotalSize && index < words.size(); ++index) {
+        if ((words[index] & bus_mask) != WordAt(data, index)) return false;
+    }
+    return true;
 }
 
 StdNand::Flow StdNand::ReadDevicePage(u32 blk, u32 page, DutPageWords& words) {

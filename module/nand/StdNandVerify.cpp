@@ -7,6 +7,9 @@ namespace nandgang {
 
 ALG_RESULT_E StdNand::Verify(ImagePageInfo& info) {
     BeginOperation();
+    // What a read has brought back is the devices' own, whatever the scheme would have written.
+    const bool after_read = *Host().CurrentOpGet() == HOST_OP_VERIFY_AFTER_READ;
+    if (!after_read && m_bb_mgr_p->WritingImageNotify() != 0) return ALG_VERIFY_FAIL;
     m_bMarksDue = true;
     SetChipECC(0);
     ALG_RESULT_E result = UsesEngine() ? Verify_SM(info) : Verify_Std(info);

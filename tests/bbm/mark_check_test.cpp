@@ -15,6 +15,8 @@ using testing::IsEmpty;
 constexpr char kMarkCheck[] = "Check BB Marker In DataFile";
 
 constexpr Geometry kNarrow512{2048, 32, 512, 16, 8, 40};
+// Where the algorithm looks for the mark of an 8-bit page of 512 bytes.
+constexpr u32 kNarrowMarkByte = 5;
 constexpr Geometry kWide1024{2048, 32, 1024, 32, 16, 40};
 constexpr Geometry kWide512{2048, 32, 512, 16, 16, 40};
 
@@ -43,16 +45,13 @@ bool EndsInError553(const MarkCase& each, u32 mark_check) {
     return SchemeRig(JobFor(each, mark_check)).EndsInError(553);
 }
 
-TEST(MarkCheck, IsRefusedBeforeAnythingIsWrittenWhereTheSchemeCoversTheMarkOfSmallPages) {
-    constexpr char kNarrow[] = "On 8-bit pages of 512 bytes";
-    constexpr char kWideWords[] = "On 16-bit pages of 512 words";
-    const MarkCase cases[] = {
-        {scheme::BBMgr_SAM_GBBM_DWSwap, kNarrow512, kNarrow},
-        {scheme::BBMgr_Format_Table, kNarrow512, kNarrow},
-        {scheme::BBMgr_STM_XSR, kNarrow512, kNarrow},
+// Where the scheme's own pages have a byte other than 0xFF on the mark, whatever the data.
+constexpr char kNarrow[] = "On 8-bit pages of 512 bytes";
+constexpr char kWideWords[] = "On 16-bit pages of 512 words";
+
+std::vector<MarkCase> CoveringCases() {
+    return {
         {scheme::BBMgr_MixedStyleMPF, kNarrow512, kNarrow},
-        {scheme::BBMgr_Skip_LinuxFS, WithBlocks(kWide1024, 4096), kWideWords},
-        {scheme::BBMgr_Skip_LinuxFS, WithBlocks(kWide512, 4096), "On 16-bit pages of 256 words"},
         {scheme::BBMgr_GBBM2_UPCB, kWide1024, kWideWords},
         {scheme::BBMgr_GBBM2_DWSwap, kWide1024, kWideWords},
         {scheme::BBMgr_XSR131_partitions, WithBlocks(kWide1024, 8192), kWideWords},
@@ -62,16 +61,83 @@ TEST(MarkCheck, IsRefusedBeforeAnythingIsWrittenWhereTheSchemeCoversTheMarkOfSma
         {scheme::BBMgr_MTK_FDM45, kWide1024, kWideWords, {{"Version", 1}}},
         {scheme::BBMgr_MTK_WCT_V306, kWide1024, kWideWords},
     };
-    for (const MarkCase& each : cases) {
-        SCOPED_TRACE(testing::Message() << each.id << " on " << each.device.main_bytes << "/" << each.device.bus_bits
-                                        << (each.byte_swap ? " swapped" : ""));
-        SchemeRig refused(JobFor(each, 1));
-        EXPECT_TRUE(refused.EndsInError(553, kMarkCheck));
-        EXPECT_THAT(refused.ErrorText(), HasSubstr(each.geometry_text));
-        for (const sim::JobSocket& socket : refused.EditJob().sockets) {
-            EXPECT_THAT(refused.WrittenBlocks(socket.number), IsEmpty());
+}
+
+std::string Describe(const MarkCase& each) {
+    return testing::PrintToString(each.id) + " on " + std::to_string(each.device.main_bytes) + "/" +
+           std::to_string(each.device.bus_bits) + (each.byte_swap ? " swapped" : "");
+}
+
+TEST(MarkCheck, RefusesAJobThatProgramsOrVerifiesBeforeAnythingIsWrittenWhereTheSchemeCoversTheMark) {
+    const std::vector<Operation> writing_jobs[] = {
+        {Operation::Erase, Operation::BlankCheck, Operation::Program, Operation::Verify},
+        {Operation::Verify},
+    };
+    for (const MarkCase& each : CoveringCases()) {
+        for (const std::vector<Operation>& operations : writing_jobs) {
+            SCOPED_TRACE(Describe(each) + ", " + testing::PrintToString(operations.size()) + " operations");
+            SchemeRig refused(JobFor(each, 1));
+            refused.EditJob().operations = operations;
+            EXPECT_TRUE(refused.EndsInError(553, kMarkCheck));
+            EXPECT_THAT(refused.ErrorText(), HasSubstr(each.geometry_text));
+            for (const sim::JobSocket& socket : refused.EditJob().sockets) {
+                EXPECT_THAT(refused.WrittenBlocks(socket.number), IsEmpty());
+            }
         }
-        EXPECT_FALSE(EndsInError553(each, 0));
+        EXPECT_FALSE(EndsInError553(each, 0)) << Describe(each);
+    }
+}
+
+// Their pages are not written then, and the marks of the image mean nothing to such a job.
+TEST(MarkCheck, LetsJobsThatNeitherProgramNorVerifyRunWhereTheSchemeCoversTheMark) {
+    const std::vector<Operation> other_jobs[] = {{Operation::Erase}, {Operation::Erase, Operation::BlankCheck}};
+    for (const MarkCase& each : CoveringCases()) {
+        SCOPED_TRACE(Describe(each));
+        sim::Job job = JobFor(each, 1);
+        for (sim::JobSocket& socket : job.sockets) socket.bad_blocks.clear();
+        SchemeRig rig(job);
+        for (const std::vector<Operation>& operations : other_jobs) {
+            EXPECT_TRUE(rig.Run(operations)) << operations.size() << " operations";
+            EXPECT_EQ(rig.ErrorCode(), 0U);
+        }
+        const u32 first = rig.EditJob().sockets.front().number;
+        EXPECT_TRUE(rig.ReadBack(first, 8));
+        EXPECT_EQ(rig.ErrorCode(), 0U);
+    }
+}
+
+// Where the byte on the mark depends on the data, a table page whose byte comes out as 0xFF goes on the chip as
+// it is, and one that would mark its block ends the job at that page.
+TEST(MarkCheck, LeavesCodesThatDependOnTheDataToTheImageCheck) {
+    struct DataCase {
+        MarkCase scheme;
+        std::vector<std::vector<u32>> bad_blocks;
+        bool passes;
+    };
+    const DataCase cases[] = {
+        {{scheme::BBMgr_Format_Table, kNarrow512, ""}, {{}, {1548}}, true},
+        {{scheme::BBMgr_Format_Table, kNarrow512, ""}, {{2, 5}, {3, 1978}}, false},
+        {{scheme::BBMgr_SAM_GBBM_DWSwap, kNarrow512, ""}, {{2, 5, 2003}, {6, 2000}}, false},
+        {{scheme::BBMgr_STM_XSR, kNarrow512, ""}, {{5, 13, 17, 2000, 2047}}, false},
+        {{scheme::BBMgr_Skip_LinuxFS, WithBlocks(kWide1024, 4096), ""}, {{56, 200}, {5, 57, 58}}, false},
+    };
+    for (const DataCase& each : cases) {
+        SCOPED_TRACE(Describe(each.scheme) + " with " + testing::PrintToString(each.bad_blocks));
+        sim::Job job = JobFor(each.scheme, 1);
+        for (std::size_t at = 0; at < job.sockets.size(); ++at) {
+            job.sockets[at].bad_blocks = at < each.bad_blocks.size() ? each.bad_blocks[at] : std::vector<u32>{};
+        }
+        SchemeRig rig(job);
+        if (each.passes) {
+            EXPECT_TRUE(rig.Run());
+            for (const sim::JobSocket& socket : job.sockets) {
+                EXPECT_EQ(rig.BlockAt(socket.number, 0), kOther);
+                for (u32 page : {0, 1}) EXPECT_EQ(rig.Spare(socket.number, 0, page)[kNarrowMarkByte], kErasedByte);
+            }
+        } else {
+            EXPECT_TRUE(rig.EndsInError(553));
+            EXPECT_TRUE(rig.Logged("Datafile has invalid bad block mark"));
+        }
     }
 }
 

@@ -95,8 +95,8 @@ private:
                         "2048 blocks, or 8192 blocks of 512-byte pages");
         RequireSectorWithSpare();
         RequireGeometry(TablePages() <= m_pages_per_block, "a remap table that fits one block");
-        // The code of a table page takes spare bytes 4 to 7.
-        RequireNoMarkCheckOnSmallPages(8);
+        // The code of a table page takes spare bytes 4 to 7, over the mark of an 8-bit small page. It depends on
+        // the table, so the job's mark check, if it is on, judges each page as it comes.
     }
 
     void BMPBufferGenerate(u32 dut) override {

@@ -113,7 +113,7 @@ void BBMgr_MixedStyleMPF::SizeMap() {
         RequireGeometry(entries_per_page >= std::min(blocks_per_page, m_dev_blocks),
                         "16 spare bytes for every 512 bytes of the bad-block map");
         RequireGeometry(m_BBTablepagesPerBlock <= m_pages_per_block, "blocks that hold the whole bad-block map");
-        // The signature of a map page takes spare bytes 2 to 5.
+        // The signature of a map page takes spare bytes 2 to 5: "Bbt0" or "1tbB".
         RequireNoMarkCheckOnSmallPages(8);
         m_BBTablepages = m_BBTablepagesPerBlock * map->length;
     }

@@ -15,8 +15,8 @@ private:
     void CheckGeometry() const override {
         BBMgr_Sam_GBBM::CheckGeometry();
         RequireGeometry(m_page_sz_bytes % sizeof(u32) == 0, "pages of whole 32-bit words");
-        // The reversal brings the first byte of the code onto spare byte 5.
-        RequireNoMarkCheckOnSmallPages(8);
+        // The reversal brings the first byte of the code onto spare byte 5 of a small page, where the job's mark
+        // check, if it is on, judges it as it comes: it depends on the bad blocks.
     }
 
     void BMPBufferGenerate(u32 dut, Bytes page) override {

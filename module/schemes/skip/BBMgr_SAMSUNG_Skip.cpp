@@ -56,9 +56,10 @@ public:
     std::optional<u32> OwnMarkPage() override { return kListPage; }
 
     bool ClaimMarkedBlock(u32 dut, u32 blk, std::span<const u16> page) override {
+        if (blk != m_table_block) return false;
         HostArray<u8> bytes(Host(), m_page_sz_bytes);
-        BBTable_Flexmemcpy(bytes, page);
-        const bool own = blk == m_table_block && IsListPage(bytes);
+        if (!page.empty()) BBTable_Flexmemcpy(bytes, page);
+        const bool own = !page.empty() && IsListPage(bytes);
         m_table_block_factory_bad[dut] = !own;
         return own;
     }
@@ -85,11 +86,8 @@ public:
 
 private:
     void PrepareDevice(u32 dut) override {
-        // The target would take the factory's bad block for the table block.
-        if (m_table_block_factory_bad[dut] && IsInPlay(dut)) {
-            return FailDut(DutFailure::AtBlock(dut, m_table_block), "The table block is bad on Skt%u",
-                           SocketOfDut(dut));
-        }
+        // Such a device can still be erased and read; RejectDeviceToWrite keeps the table off it.
+        if (m_table_block_factory_bad[dut]) return;
         // The target takes the block above the highest good one for the table block.
         if (BadBlocks(dut).Contains(m_table_block - 1)) {
             return FailDut(dut, "The block below the table block is bad on Skt%u", SocketOfDut(dut));
@@ -100,6 +98,12 @@ private:
         const BlockRange below{0, m_table_block};
         PageWriter list(*this, m_table_image.Fresh(dut), ByteOrder::Big);
         list.U8(kListSignature).U8(BadBlocks(dut).CountIn(below)).Blocks(BadBlocks(dut).EntriesIn(below));
+    }
+
+    // The target would take the factory's bad block for the table block.
+    void RejectDeviceToWrite(u32 dut) override {
+        if (!m_table_block_factory_bad[dut]) return;
+        FailDut(DutFailure::AtBlock(dut, m_table_block), "The table block is bad on Skt%u", SocketOfDut(dut));
     }
 
     // As PrepareDevice writes it, for any bad blocks below the table block.

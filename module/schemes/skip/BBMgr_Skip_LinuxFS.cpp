@@ -33,8 +33,8 @@ public:
     void Initialize() override {
         BadBlockMgr::Initialize();
         RequireGeometry(GuaranteedGoodBlocks() >= kCopies.End(), "at least 58 good blocks");
-        // The MTD codes begin the spare area.
-        RequireNoMarkCheckOnSmallPages(16);
+        // The MTD codes begin the spare area, over the mark of a 16-bit small page. They depend on the table,
+        // so the job's mark check, if it is on, judges each page as it comes.
     }
 
     u32 NumBlocksProgGet() override { return GuaranteedGoodBlocks(); }

@@ -76,8 +76,8 @@ void BBMgr_STM_XSR::Initialize() {
     BadBlockMgr::Initialize();  // NOLINT(bugprone-parent-virtual-call): the areas come from the rows here
 
     m_pages.RequireKnownGeometry();
-    // The second LPCB's spare area has no address, which brings its code onto spare byte 5.
-    RequireNoMarkCheckOnSmallPages(8);
+    // The second LPCB's spare area has no address, which brings its code onto spare byte 5 of a small page. It
+    // depends on the bad blocks, so the job's mark check, if it is on, judges the page as it comes.
     if (!HasFsmcPages(*this)) Post("X-Loader headers are not patched on pages of %u bytes", m_mainarea_sz_bytes);
     SelectBlocks();
 }

@@ -136,40 +136,64 @@ TEST(TopTable, OfAnEarlierJobIsErasedAndWrittenAgain) {
     }
 }
 
-// The target would take a table written over the factory's mark for its own.
+// The target would take a table written over the factory's mark for its own. Erasing and reading such a chip pass.
 TEST(TopTable, ThatTheFactoryMarkedFailsItsSocketBeforeAnythingIsWritten) {
     SchemeRig rig(scheme::BBMgr_SAMSUNG_Skip, {{"SAMSUNG: Serial Data", 1}});
     rig.Pattern(2048).Select({{2007, 2009}}).Socket(4).Socket(3, {2047});
-    rig.PowerUp();
-    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
-    EXPECT_TRUE(rig.Logged("The table block is bad on Skt3"));
-
-    rig.Run({Operation::Erase, Operation::Program, Operation::Verify});
-    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
-    EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty());
+    EXPECT_TRUE(rig.PowerUp());
+    EXPECT_TRUE(rig.Run({Operation::Erase}));
     EXPECT_EQ(rig.BlockAt(3, 2047), kBad);
+    EXPECT_TRUE(rig.ReadBack(3, 2048));
+    EXPECT_FALSE(rig.Logged("The table block is bad"));
+
+    for (const std::vector<Operation>& operations :
+         {std::vector<Operation>{Operation::Program, Operation::Verify}, std::vector<Operation>{Operation::Verify}}) {
+        rig.Run(operations);
+        EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
+        EXPECT_TRUE(rig.Logged("The table block is bad on Skt3"));
+        EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty());
+        EXPECT_EQ(rig.BlockAt(3, 2047), kBad);
+    }
     EXPECT_THAT(rig.Page(4, 2047, 4), SamePage(PageWith(kPageBytes, {{0, Hex("BD 00")}})));
 }
 
-// Marked pages 0-3 are the scheme's own only with a whole list in page 4 below them.
+// Marked pages 0-3 are the scheme's own only with a whole list in page 4 below them. Another device fails when it is
+// to be programmed, and its block is never erased.
 TEST(TopTable, IsTheSchemesOwnOnlyWithAWellFormedList) {
-    const std::pair<ByteVector, bool> list_pages[] = {
-        {PageWith(kPageBytes, {{0, Hex("BD 02 000A 012C")}}), true},
-        {PageWith(kPageBytes, {{0, Hex("BD 00")}}), true},
-        {PageWith(kPageBytes, {{0, Hex("BD 02 000A")}}), false},
-        {PageWith(kPageBytes, {{0, Hex("BD 02 012C 000A")}}), false},
-        {PageWith(kPageBytes, {{0, Hex("BD 01 07FF")}}), false},
-        {PageWith(kPageBytes, {{0, Hex("BD 00")}, {2100, {0x7F}}}), false},
-        {PageWith(kPageBytes, {{0, Hex("BC 00")}}), false},
-        {PageWith(kPageBytes, {}), false},
+    const ByteVector zeros(kPageBytes, 0);
+    const ByteVector erased(kPageBytes, kErasedByte);
+    const ByteVector empty_list = PageWith(kPageBytes, {{0, Hex("BD 00")}});
+    struct Case {
+        ByteVector list_page;
+        ByteVector marks_2_and_3;
+        bool own;
     };
-    for (const auto& [list_page, own] : list_pages) {
+    const Case cases[] = {
+        {PageWith(kPageBytes, {{0, Hex("BD 02 000A 012C")}}), zeros, true},
+        {empty_list, zeros, true},
+        {PageWith(kPageBytes, {{0, Hex("BD 02 000A")}}), zeros, false},
+        {PageWith(kPageBytes, {{0, Hex("BD 02 012C 000A")}}), zeros, false},
+        {PageWith(kPageBytes, {{0, Hex("BD 01 07FF")}}), zeros, false},
+        {PageWith(kPageBytes, {{0, Hex("BD 00")}, {2100, {0x7F}}}), zeros, false},
+        {PageWith(kPageBytes, {{0, Hex("BC 00")}}), zeros, false},
+        {PageWith(kPageBytes, {}), zeros, false},
+        // A list that was written over the factory's mark, which left pages 2 and 3 as they were.
+        {empty_list, erased, false},
+        {empty_list, Overlaid(zeros, {{5, {0xFF}}}), false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::PrintToString(ByteVector(each.list_page.begin(), each.list_page.begin() + 8)));
         SchemeRig rig(scheme::BBMgr_SAMSUNG_Skip, {{"SAMSUNG: Serial Data", 1}});
-        rig.Socket(4).Socket(3);
-        for (u32 page = 0; page < 4; ++page) rig.Chip(3).SetPage(2047, page, ByteVector(kPageBytes, 0));
-        rig.Chip(3).SetPage(2047, 4, list_page);
-        rig.PowerUp();
-        EXPECT_EQ(rig.Passed(3), own) << testing::PrintToString(ByteVector(list_page.begin(), list_page.begin() + 8));
+        rig.Socket(4).Socket(3, {2047});
+        for (u32 page : {2, 3}) rig.Chip(3).SetPage(2047, page, each.marks_2_and_3);
+        rig.Chip(3).SetPage(2047, 4, each.list_page);
+
+        rig.Run({Operation::Erase, Operation::Program});
+        EXPECT_EQ(rig.Passed(3), each.own);
+        if (each.own) continue;
+        EXPECT_THAT(rig.Page(3, 2047, 0), Each(0));
+        EXPECT_THAT(rig.Page(3, 2047, 3), SamePage(each.marks_2_and_3));
+        EXPECT_THAT(rig.Page(3, 2047, 4), SamePage(each.list_page));
     }
 }
 

@@ -186,9 +186,11 @@ TEST(StXsr, SkipsInPartition0AndReplacesFromPartition1On) {
 
 TEST(StXsr, OnSmallPagesTheXLoaderIsWrittenAsItIs) {
     SchemeRig narrow(kStXsr, StSettings(), kNarrow512);
-    // The second LPCB's spare bytes have no address, which brings its code to where the bad-block mark is.
-    EXPECT_TRUE(WithStChips(narrow).EndsInError(553, "\"Check BB Marker In DataFile\""));
-    EXPECT_THAT(narrow.WrittenBlocks(4), IsEmpty());
+    // The second LPCB's spare bytes have no address, which brings its code to where the bad-block mark is. It
+    // depends on the bad blocks; these give it a byte other than 0xFF there, so the mark check ends the job at it.
+    EXPECT_TRUE(WithStChips(narrow).EndsInError(553));
+    EXPECT_TRUE(narrow.Logged("Datafile has invalid bad block mark"));
+    EXPECT_TRUE(narrow.IsPageErased(4, 253, 0));
     ASSERT_TRUE(narrow.Set("Check BB Marker In DataFile", 0U).Run());
     EXPECT_TRUE(narrow.Logged("not patched"));
     EXPECT_THAT(narrow.Layout(4, 0, 3), ElementsAre(0, 1, 2, 3));

@@ -10,7 +10,7 @@ void MtkScheme::UseSpareFormat(const MtkSpareFormat& format) {
     m_spare_format = format;
 }
 
-void MtkScheme::RequireHeadCodesClearOfMark(bool writes_head_pages) const {
+void MtkScheme::RequireHeadCodesClearOfMark(bool writes_head_pages) {
     if (writes_head_pages && !m_spare_format.version2) RequireNoMarkCheckOnSmallPages(16);
 }
 

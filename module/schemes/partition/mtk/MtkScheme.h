@@ -28,8 +28,9 @@ protected:
 
     void UseSpareFormat(const MtkSpareFormat& format);
     // On a small page the first spare format puts the code of a head page at spare byte 0, over the mark of a
-    // 16-bit device.
-    void RequireHeadCodesClearOfMark(bool writes_head_pages) const;
+    // 16-bit device. The code's second byte has four bits that are always 0, so the mark reads as set whatever
+    // the data.
+    void RequireHeadCodesClearOfMark(bool writes_head_pages);
     BlockRange ReadPartitionBlocks(u32 number) const;
 
     // Error 553 unless there are code partitions, and they follow each other below the file system. One may be
