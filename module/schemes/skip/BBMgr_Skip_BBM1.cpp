@@ -59,11 +59,16 @@ private:
         CommitSelection();
     }
 
-    // A device whose bad blocks push a block out of its area is unfit, before anything is written to it. The blocks
-    // that are left without a place are blank ones at the device's end, and any that a read comes to.
+    // A device whose bad blocks push a block out of its area, or the table off the device, is unfit, before anything
+    // is written to it. The blocks that are left without a place are blank ones at the device's end, and any that a
+    // read comes to.
     void PrepareDevice(u32 dut) override {
-        if (IsInPlay(dut) && LosesSelectedBlock(dut)) FailForBadBlockCount(*this, dut);
+        if (IsInPlay(dut) && (LosesSelectedBlock(dut) || LosesTable(dut))) FailForBadBlockCount(*this, dut);
         BadBlkTableGen(dut);
+    }
+
+    bool LosesTable(u32 dut) const {
+        return BadBlocks(dut).SkipWithin(kTableBlock, AreaOf(kTableBlock).Blocks()) == kNoBlock;
     }
 
     void BadBlkTableGen(u32 dut) {

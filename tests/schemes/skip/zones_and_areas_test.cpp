@@ -145,6 +145,7 @@ TEST(AreaSkip, FailsADeviceThatPushesASelectedBlockOutOfItsArea) {
         {"a blank block into the second area", 14, {}, {3}, {3, 4}},
         {"data into the third area", 200, {{132, 132}}, BlockRun(16, 11), BlockRun(16, 12)},
         {"data off the device", 8192, {{8191, 8191}}, {}, {8190}},
+        {"the table off the device", 1, {{0, 0}}, {8191}, BlockRun(8184, 8)},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
