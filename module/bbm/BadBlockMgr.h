@@ -286,6 +286,8 @@ public:
     u64 ImageOffset(u32 blk, u32 page = 0) const { return (u64{blk} * m_pages_per_block + page) * m_page_sz_bytes; }
     // Whether the image holds nothing but 0xFF in a block, which may lie outside the host's ranges.
     bool ImageBlockIsBlank(u32 blk) const;
+    // Whether the job programs data into a logical block: it is selected, and its image is not blank.
+    bool ProgramsData(u32 blk) const { return IsSelected(blk) && !ImageBlockIsBlank(blk); }
 
     // The host's first range of the image, valid until the next is asked for; error 553 when it is shorter
     // than `least_bytes`.

@@ -168,21 +168,30 @@ private:
     }
 
     // Every selected block needs a good block to itself. Only the stand-ins of partitions 5 and 6, for which an
-    // image has no data, give way to the blocks that they stand in for; and those that are bad have no place.
+    // image has no data, give way to the blocks that they stand in for; and those that are bad have no place. A
+    // device on which data would be left without a place fails before anything is written.
     void SettlePlaces(u32 dut) {
         std::ranges::fill(m_taken, false);
         for (u32 logical = 0; logical < m_img_blocks; ++logical) {
             const u32 block = m_block_map.Get(dut, logical);
             if (block == kNoBlock || IsStandIn(logical) || !IsSelected(logical)) continue;
             if (BadBlocks(dut).Contains(block) || std::exchange(m_taken[block], true)) {
-                FailDut(dut, "No good block is left for block %u in socket %u", logical, SocketOfDut(dut));
+                FailForNoPlace(dut, logical);
                 return;
             }
         }
         for (u32 block = 0; block < m_img_blocks; ++block) {
-            if (!IsStandIn(block)) continue;
-            if (m_taken[block] || BadBlocks(dut).Contains(block)) m_block_map.Set(dut, block, kNoBlock);
+            if (!IsStandIn(block) || !(m_taken[block] || BadBlocks(dut).Contains(block))) continue;
+            if (ProgramsData(block)) {
+                FailForNoPlace(dut, block);
+                return;
+            }
+            m_block_map.Set(dut, block, kNoBlock);
         }
+    }
+
+    void FailForNoPlace(u32 dut, u32 logical) {
+        FailDut(dut, "No good block is left for block %u in socket %u", logical, SocketOfDut(dut));
     }
 
     u32 InBank(u32 block) const { return block % m_layout.Bank(0).count; }

@@ -58,27 +58,10 @@ private:
         return BlockRange::Between(image_block(start), image_block(start + length));
     }
 
-    // Image block Start + D + j lies on device block Start + j, moved past the bad blocks from Start on. The
-    // partition's numbers end at End: the image blocks behind it keep their place on this partition's good blocks
-    // only where another partition starts right after End, and have none otherwise.
-    void MapPartition(u32 dut, u32 index) override {
-        const QmpPartition& partition = m_partitions[index];
-        const u32 behind_end = IsFollowedDirectly(partition) ? m_offset_blocks : 0;
-        const u32 last = static_cast<u32>(std::min<u64>(u64{partition.end} + behind_end, m_dev_blocks - 1));
-        u32 block = partition.start;
-        for (u32 logical = partition.start + m_offset_blocks; logical <= last; ++logical, ++block) {
-            while (BadBlocks(dut).Contains(block)) ++block;
-            const bool placed = logical <= partition.end ? block < m_dev_blocks : block <= partition.end;
-            m_block_map.Set(dut, logical, placed ? block : kNoBlock);
-        }
-    }
-
-    bool IsFollowedDirectly(const QmpPartition& partition) const {
-        for (u32 index = 0; index < m_partitions.size(); ++index) {
-            if (m_partitions[index].IsUsed() && m_partitions[index].start == u64{partition.end} + 1) return true;
-        }
-        return false;
-    }
+    // Image block Start + D + j lies on device block Start + j, moved past the bad blocks from Start on, for every
+    // j of the partition: also where its number is that of a block behind End, since the data belongs on this
+    // partition's good blocks, which its Length leaves room for.
+    void MapPartition(u32 dut, u32 index) override { MapBySkipping(dut, index, m_offset_blocks); }
 
     u32 m_offset_blocks = 0;
 };

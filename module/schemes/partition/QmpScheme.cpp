@@ -88,11 +88,11 @@ u32 QmpScheme::BadBlocksIn(u32 dut, u32 index) const {
     return count;
 }
 
-void QmpScheme::MapBySkipping(u32 dut, u32 index) {
+void QmpScheme::MapBySkipping(u32 dut, u32 index, u32 image_offset) {
     const QmpPartition& partition = m_partitions[index];
-    const u32 last = std::min(partition.end, m_dev_blocks - 1);
+    const u32 last = static_cast<u32>(std::min<u64>(u64{partition.end} + image_offset, m_dev_blocks - 1));
     u32 block = partition.start;
-    for (u32 logical = partition.start; logical <= last; ++logical, ++block) {
+    for (u32 logical = partition.start + image_offset; logical <= last; ++logical, ++block) {
         while (BadBlocks(dut).Contains(DeviceBlock(partition, block))) ++block;
         m_block_map.Set(dut, logical, block < m_dev_blocks ? DeviceBlock(partition, block) : kNoBlock);
     }

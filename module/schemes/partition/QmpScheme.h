@@ -48,8 +48,9 @@ protected:
     virtual void ReportNotEnoughBlocks(u32 dut, u32 index);
     virtual void MapPartition(u32 dut, u32 index) { MapBySkipping(dut, index); }
 
-    // Its spare blocks are pushed past its End.
-    void MapBySkipping(u32 dut, u32 index);
+    // The partition's image blocks begin `image_offset` behind its Start, and each lies `image_offset` below its
+    // number, on the partition's good blocks. Its spare blocks are pushed past its End.
+    void MapBySkipping(u32 dut, u32 index, u32 image_offset = 0);
     u32 BadBlocksIn(u32 dut, u32 index) const;
 
     // The device block that a partition means by a block number.

@@ -25,6 +25,17 @@ void AreaScheme::SkipWithinArea(u32 logical, BlockRange area, PhysBlocks& phys) 
     }
 }
 
+bool AreaScheme::LosesSelectedBlock(u32 dut) const {
+    for (u32 block = 0; block < m_dev_blocks; block = AreaOf(block).end) {
+        const Area area = AreaOf(block);
+        for (u32 logical = area.first; logical < area.first_spare; ++logical) {
+            if (BadBlocks(dut).SkipWithin(logical, area.Blocks()) != kNoBlock) continue;
+            if (area.end < m_dev_blocks ? IsSelected(logical) : ProgramsData(logical)) return true;
+        }
+    }
+    return false;
+}
+
 void AreaScheme::DeselectSpares(Selection lists) const {
     for (u32 block = 0; block < m_dev_blocks; block = AreaOf(block).end) Deselect(AreaOf(block).Spares(), lists);
 }

@@ -37,6 +37,10 @@ protected:
     virtual void ReportOverflow(u32 /*dut*/, u32 /*logical*/) {}
 
     void SkipWithinArea(u32 logical, BlockRange area, PhysBlocks& phys);
+
+    // Whether the DUT's bad blocks push an image block of the program selection out of its area, where the target
+    // would find it in the next area's place. Past the device's end only a block with data counts.
+    bool LosesSelectedBlock(u32 dut) const;
     void DeselectSpares(Selection lists) const;
 };
 

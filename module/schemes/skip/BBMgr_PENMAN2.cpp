@@ -45,12 +45,9 @@ private:
         const u32 first_dropped = blocks.count - m_block_map.MapSkipping(dut, blocks, blocks);
         for (u32 logical = first_dropped; logical < blocks.count; ++logical) {
             const bool too_many = logical >= first_dropped + kMostDroppedBlocks;
-            if (too_many || (IsInPlay(dut) && LosesData(logical))) FailForUnmappedBlock(*this, dut, logical);
+            if (too_many || (IsInPlay(dut) && ProgramsData(logical))) FailForUnmappedBlock(*this, dut, logical);
         }
     }
-
-    // A dropped block costs nothing when the job does not program it, or when it is blank.
-    bool LosesData(u32 logical) const { return IsSelected(logical) && !ImageBlockIsBlank(logical); }
 
     // Each logical block's place in 16 bits, little-endian; 0xFFFF for one that has none.
     void WriteTablePage(u32 dut, u32 page, Bytes bytes) override {

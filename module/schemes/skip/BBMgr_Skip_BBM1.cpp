@@ -2,6 +2,7 @@
 // device's bad blocks.
 #include "bbm/registry.h"
 #include "ecc/hamming_3b256.h"
+#include "schemes/reports.h"
 #include "schemes/skip/AreaScheme.h"
 #include "schemes/skip/FramedListPage.h"
 
@@ -51,11 +52,6 @@ private:
         if (IsReadingImage()) return AreaScheme::TranslateSpare(logical, phys);
         phys.fill(logical);
     }
-    // Only a block of data is lost: a blank one, as the last area's are at the device's end, and any that a read
-    // comes to stay without a place.
-    void ReportOverflow(u32 /*dut*/, u32 logical) override {
-        if (IsWritingImage() && !ImageBlockIsBlank(logical)) RaiseError(ERR_ADDRESS, "too many bad block");
-    }
 
     void SetSetcotFlag() const {
         DeselectSpares(Selection::Program);
@@ -63,7 +59,17 @@ private:
         CommitSelection();
     }
 
-    void PrepareDevice(u32 dut) override { BadBlkTableGen(dut); }
+    // A device whose bad blocks push a block out of its area, or the table off the device, is unfit, before anything
+    // is written to it. The blocks that are left without a place are blank ones at the device's end, and any that a
+    // read comes to.
+    void PrepareDevice(u32 dut) override {
+        if (IsInPlay(dut) && (LosesSelectedBlock(dut) || LosesTable(dut))) FailForBadBlockCount(*this, dut);
+        BadBlkTableGen(dut);
+    }
+
+    bool LosesTable(u32 dut) const {
+        return BadBlocks(dut).SkipWithin(kTableBlock, AreaOf(kTableBlock).Blocks()) == kNoBlock;
+    }
 
     void BadBlkTableGen(u32 dut) {
         const Bytes page = m_table.Fresh(dut);

@@ -139,7 +139,33 @@ TEST(PocketMory, ABadReserveBlockIsSatOutUnlessTheImageHasDataForIt) {
 
     rig.EditJob().image.patches.clear();
     EXPECT_FALSE(rig.Patch(508, 0, 0, ByteVector(2 * kBlockBytes, 0xFF)).Run());
-    EXPECT_EQ(rig.Verdict(4), "fail (program, block 510, page 0)");
+    EXPECT_EQ(rig.Verdict(4), "fail (read, block 0, page 0)");
+    EXPECT_TRUE(rig.Logged("No good block is left for block 510 in socket 4"));
+}
+
+// With every block selected, partition 6 has data; a device on which a block of it has no place, as it replaces a
+// bad block or is bad itself, fails alone before anything is written.
+TEST(PocketMory, ADeviceThatWouldLeaveDataWithoutAPlaceFailsAtPowerUp) {
+    const std::vector<Setting> short_device = {{"PocketMory 7 End", 1023}, {"PocketMory 7 Length", 424}};
+    const Geometry device = WithBlocks(kDevice, 1024);
+    SchemeRig alone(scheme::BBMgr_SAM_PocketMory, Partitions(short_device), device);
+    ASSERT_TRUE(alone.Pattern(520).SelectAll().Socket(4, {12}).Run());
+    const std::vector<int> layout = alone.Layout(4, 0, 1023);
+    const ByteVector context = alone.Page(4, 500, 0);
+    const ByteVector status = alone.Page(4, 0, 126);
+
+    for (const auto& [bad_block, lost_block] : {std::pair<u32, u32>{150, 508}, {510, 510}}) {
+        SCOPED_TRACE(bad_block);
+        SchemeRig rig(scheme::BBMgr_SAM_PocketMory, Partitions(short_device), device);
+        EXPECT_FALSE(rig.Pattern(520).SelectAll().Socket(4, {12}).Socket(3, {bad_block}).Run());
+        EXPECT_EQ(rig.Verdict(3), "fail (read, block 0, page 0)");
+        EXPECT_TRUE(rig.Logged("No good block is left for block " + std::to_string(lost_block) + " in socket 3"));
+        EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty());
+        EXPECT_EQ(rig.Verdict(4), "pass");
+        EXPECT_EQ(rig.Layout(4, 0, 1023), layout);
+        EXPECT_THAT(rig.Page(4, 500, 0), SamePage(context));
+        EXPECT_THAT(rig.Page(4, 0, 126), SamePage(status));
+    }
 }
 
 TEST(PocketMory, ADeviceThatDoesNotFitFailsAlone) {

@@ -209,11 +209,17 @@ TEST(QmpDataOffset, ThePartitionsLastImageBlocksFollowTheNextPartition) {
     EXPECT_THAT(rig.Layout(3, 0, 7), ElementsAre(2, kBad, 3, 4, 6, 7, kErased, kErased));
 }
 
-TEST(QmpDataOffset, ImageBlocksPastTheLastPartitionHaveNoPlace) {
-    SchemeRig rig(scheme::BBMgr_QualcommMPF_21, Version21({{0, 5, 6}}, kBlockWords));
-    EXPECT_FALSE(rig.Pattern(7).Run());
-    EXPECT_EQ(rig.Verdict(4), "fail (program, block 6, page 0)");
-    EXPECT_THAT(rig.Layout(4, 0, 5), ElementsAre(1, 2, 3, 4, 5, kErased));
+// With no partition behind End, the image blocks that bear numbers behind it keep their places all the same.
+TEST(QmpDataOffset, APartitionKeepsTheImageBlocksNumberedBehindItsEnd) {
+    SchemeRig full(scheme::BBMgr_QualcommMPF_21, Version21({{0, 5, 6}}, kBlockWords));
+    ASSERT_TRUE(full.Pattern(7).Socket(4).Socket(3).Run());
+    for (u32 socket : {4, 3}) EXPECT_THAT(full.Layout(socket, 0, 6), ElementsAre(1, 2, 3, 4, 5, 6, kErased));
+
+    // D = 2: partition 0 has image blocks 2 to 6, and partition 1 image blocks 10 and 11.
+    SchemeRig rig(scheme::BBMgr_QualcommMPF_21, Version21({{0, 5, 5}, {8, 11, 2}}, 2 * kBlockWords));
+    ASSERT_TRUE(rig.Pattern(12).Socket(4).Socket(3, {1}).Run());
+    EXPECT_THAT(rig.Layout(4, 0, 10), ElementsAre(2, 3, 4, 5, 6, kErased, kErased, kErased, 10, 11, kErased));
+    EXPECT_THAT(rig.Layout(3, 0, 10), ElementsAre(2, kBad, 3, 4, 5, 6, kErased, kErased, 10, 11, kErased));
 }
 
 TEST(QmpDataOffset, TheLengthOfAnUnusedEntryKeepsBlocksSelected) {

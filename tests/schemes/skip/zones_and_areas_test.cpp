@@ -128,7 +128,50 @@ TEST(AreaSkip, LastAreaWithoutSparesLetsBlankBlocksDropOffTheDevice) {
     ASSERT_TRUE(rig.ReadBack(2, 8192, true));
     EXPECT_EQ(rig.ReadBackBlock(8185), 8185);
     EXPECT_EQ(rig.ReadBackBlock(8191), kErased);
-    EXPECT_TRUE(rig.Select({{8191, 8191}}).Pattern(8192).EndsInError(40, "too many bad block"));
+    EXPECT_FALSE(rig.Select({{8191, 8191}}).Pattern(8192).Run()) << "data that has no place";
+    EXPECT_EQ(rig.Verdict(2), "fail (read, block 0, page 0)");
+}
+
+// The target skips within each area, and would look for a block that is pushed out of its area in the next area's
+// place: the device fails alone before anything is written to it, whether the block is blank or not. Past the
+// device's end, where no area follows, a blank block is no loss.
+TEST(AreaSkip, FailsADeviceThatPushesASelectedBlockOutOfItsArea) {
+    const struct {
+        const char* what;
+        u32 image_blocks;
+        std::vector<sim::BlockRange> selection;  // empty: every block
+        Blocks fit, unfit;
+    } cases[] = {
+        {"a blank block into the second area", 14, {}, {3}, {3, 4}},
+        {"data into the third area", 200, {{132, 132}}, BlockRun(16, 11), BlockRun(16, 12)},
+        {"data off the device", 8192, {{8191, 8191}}, {}, {8190}},
+        {"the table off the device", 1, {{0, 0}}, {8191}, BlockRun(8184, 8)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        SchemeRig alone(scheme::BBMgr_Skip_BBM1, {}, Tiny(8192));
+        alone.Pattern(test.image_blocks);
+        test.selection.empty() ? alone.SelectAll() : alone.Select(test.selection);
+        ASSERT_TRUE(alone.Socket(4, test.fit).Run());
+        const std::vector<int> layout = alone.Layout(4, 0, 8191);
+        const ByteVector table = alone.Page(4, 8184, 0);
+
+        SchemeRig rig(scheme::BBMgr_Skip_BBM1, {}, Tiny(8192));
+        rig.Pattern(test.image_blocks);
+        test.selection.empty() ? rig.SelectAll() : rig.Select(test.selection);
+        EXPECT_FALSE(rig.Socket(4, test.fit).Socket(3, test.unfit).Run());
+        EXPECT_EQ(rig.Verdict(3), "fail (read, block 0, page 0)");
+        EXPECT_TRUE(rig.Logged("too many bad block, " + std::to_string(test.unfit.size()) + " bad block in socket 3"));
+        EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty());
+        EXPECT_EQ(rig.Verdict(4), "pass");
+        EXPECT_EQ(rig.Layout(4, 0, 8191), layout);
+        EXPECT_THAT(rig.Page(4, 8184, 0), SamePage(table));
+    }
+
+    SchemeRig unselected(scheme::BBMgr_Skip_BBM1, {}, Tiny(8192));
+    ASSERT_TRUE(unselected.Pattern(14).Socket(4, {3, 4}).Run()) << "the job does not program image block 14";
+    EXPECT_THAT(unselected.Layout(4, 0, 16),
+                ElementsAre(0, 1, 2, kBad, kBad, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, kErased));
 }
 
 TEST(AreaSkip, FailsOnlyTheDeviceThatIsOverALimit) {
@@ -232,10 +275,6 @@ TEST(AreaSkip, EndsTheJobWhereAnAreaOverflows) {
                         .Socket(4, {bad})
                         .EndsInError(553, std::string(name) + " start."));
     }
-    EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip_BBM1, {}, Tiny(8192))
-                    .Pattern(15)
-                    .Socket(4, {1, 2})
-                    .EndsInError(40, "too many bad block"));
 
     SchemeRig full(scheme::BBMgr_Pantech_Skip, kPartitionBytes, Tiny(4096));
     EXPECT_TRUE(full.Set("Pantech: Data 1 Size (in bytes)", 1919 * 0x4200).PowerUp());
