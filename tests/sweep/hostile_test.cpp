@@ -2,6 +2,7 @@
 // allocation or misuse of a chip. By default a seeded share of the cases runs; scripts/hostile runs them all.
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -84,8 +85,8 @@ TEST_P(SpoiltExample, DoesNoHarm) {
     }
 }
 
-// Reading the job file must refuse the text, naming where the character is, before the parser can misread it.
-[[noreturn]] void ReadAndExit(const HostileText& hostile) {
+// What reading the job file complains of; for an invalid text it must name the line and the column.
+std::string Complaint(const HostileText& hostile) {
     const std::filesystem::path path = testing::TempDir() + "hostile-" + std::to_string(getpid()) + ".toml";
     std::ofstream(path) << hostile.text;
     std::string complaint;
@@ -95,17 +96,41 @@ TEST_P(SpoiltExample, DoesNoHarm) {
         complaint = error.what();
     }
     std::filesystem::remove(path);
-    std::fputs(complaint.c_str(), stderr);
-    std::exit(complaint.find(", column ") != complaint.npos ? EXIT_SUCCESS : EXIT_FAILURE);
+    return complaint;
 }
 
-TEST_P(SpoiltExample, RefusesItsJobFileWithNonAsciiText) {
+[[noreturn]] void ReadAndExit(const HostileText& hostile) {
+    const std::string complaint = Complaint(hostile);
+    std::fputs(complaint.c_str(), stderr);
+    const bool refused_in_place = complaint.find(", column ") != complaint.npos;
+    std::exit(refused_in_place || !hostile.refused ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+// The texts share a process, and a crash names the last one begun.
+[[noreturn]] void ReadAllAndExit(const std::vector<HostileText>& texts, std::chrono::seconds budget) {
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    for (const HostileText& hostile : texts) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::fprintf(stderr, "%s: %s\n", hostile.name.c_str(), testing::PrintToString(hostile.text).c_str());
+        Complaint(hostile);
+    }
+    std::exit(EXIT_SUCCESS);
+}
+
+TEST_P(SpoiltExample, ReadsNonAsciiTextInItsJobFileUnharmed) {
     std::ifstream file(GetParam().path);
     std::vector<HostileText> texts = HostileJobTexts({std::istreambuf_iterator<char>(file), {}});
     if (!IsExhaustive()) texts = Dice(GetParam()).Pick(texts, kShare);
     for (const HostileText& hostile : texts) {
         EXPECT_EXIT(ReadAndExit(hostile), testing::ExitedWithCode(EXIT_SUCCESS), "") << "with " << hostile.name;
     }
+}
+
+TEST(HostileJobText, DoesNoHarmWhenPiecedTogetherAtRandom) {
+    const std::size_t count = IsExhaustive() ? 200000 : 5000;
+    const std::chrono::seconds budget(IsExhaustive() ? 3600 : 20);
+    EXPECT_EXIT(ReadAllAndExit(GeneratedJobTexts(SeedOfRun(), count), budget), testing::ExitedWithCode(EXIT_SUCCESS),
+                "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, SpoiltExample, testing::ValuesIn(SchemeExamples()), NameOfExample);
