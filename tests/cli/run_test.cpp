@@ -248,6 +248,11 @@ TEST_F(CommandTest, RefusesAStatementNestedTooDeep) {
     const std::string too_deep = ": lists, inline tables and dotted keys nest too deep\n";
     EXPECT_EQ(RunJob(nested(20, 40) + kSkip + kSocket), 2);
     EXPECT_EQ(m_err, (m_folder / "job.toml: x: unknown key\n").string());
+    // The deepest tree that a job can give: a table of 1000 levels that holds a statement as deep as it may be.
+    std::string header = "[h";
+    for (int dot = 0; dot < 999; ++dot) header += ".h";
+    EXPECT_EQ(RunJob(header + "]\n" + nested(23, 40) + kSkip + kSocket), 2);
+    EXPECT_EQ(m_err, (m_folder / "job.toml: h: unknown key\n").string());
     EXPECT_EQ(RunJob(nested(30, 40) + kSkip + kSocket), 2);
     EXPECT_EQ(m_err, (m_folder / "job.toml: line 25, column 67").string() + too_deep);
     EXPECT_EQ(RunJob(nested(20, 999) + kSkip + kSocket), 2);

@@ -2,11 +2,13 @@
 // allocation or misuse of a chip. By default a seeded share of the cases runs; scripts/hostile runs them all.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 
 #include "cli/job_file.h"
+#include "cli/job_text.h"
 #include "frame/LM_Phapi.h"
 #include "hostile_cases.h"
 #include "sampling.h"
@@ -16,6 +18,8 @@ namespace {
 
 constexpr u32 kShare = kSlowBuild ? 2 : 8;
 constexpr u32 kHangSeconds = kSlowBuild ? 180 : 60;
+constexpr std::size_t kGeneratedTexts = 5000;
+constexpr std::size_t kAllGeneratedTexts = 200000;
 constexpr u32 kHugeAllocationBytes = 32 << 20;
 
 // A spoilt setting can select the whole device, so the host stops an operation that goes on for that long.
@@ -106,6 +110,10 @@ std::string Complaint(const HostileText& hostile) {
     std::exit(refused_in_place || !hostile.refused ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 
+std::vector<HostileText> GeneratedTexts() {
+    return GeneratedJobTexts(SeedOfRun(), IsExhaustive() ? kAllGeneratedTexts : kGeneratedTexts);
+}
+
 // The texts share a process, and a crash names the last one begun.
 [[noreturn]] void ReadAllAndExit(const std::vector<HostileText>& texts, std::chrono::seconds budget) {
     const auto deadline = std::chrono::steady_clock::now() + budget;
@@ -127,10 +135,21 @@ TEST_P(SpoiltExample, ReadsNonAsciiTextInItsJobFileUnharmed) {
 }
 
 TEST(HostileJobText, DoesNoHarmWhenPiecedTogetherAtRandom) {
-    const std::size_t count = IsExhaustive() ? 200000 : 5000;
     const std::chrono::seconds budget(IsExhaustive() ? 3600 : 20);
-    EXPECT_EXIT(ReadAllAndExit(GeneratedJobTexts(SeedOfRun(), count), budget), testing::ExitedWithCode(EXIT_SUCCESS),
-                "");
+    EXPECT_EXIT(ReadAllAndExit(GeneratedTexts(), budget), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+// Whatever the walk makes of a text, the parser gets ASCII alone, line for line.
+TEST(HostileJobText, ReachesTheParserInAsciiLineForLine) {
+    for (const HostileText& hostile : GeneratedTexts()) {
+        try {
+            const cli::AsciiJobText ascii(hostile.text);
+            EXPECT_TRUE(std::ranges::all_of(ascii.Text(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                << hostile.name;
+            EXPECT_EQ(std::ranges::count(ascii.Text(), '\n'), std::ranges::count(hostile.text, '\n')) << hostile.name;
+        } catch (const cli::InvalidJob&) {
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, SpoiltExample, testing::ValuesIn(SchemeExamples()), NameOfExample);
