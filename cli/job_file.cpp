@@ -257,11 +257,13 @@ toml::table Parse(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw InvalidJob("cannot be read");
     const std::string text{std::istreambuf_iterator<char>(file), {}};
-    CheckJobText(text);
+    const AsciiJobText ascii(text);
     try {
-        return toml::parse(text, path.string());
+        return toml::parse(ascii.Text(), path.string());
     } catch (const toml::parse_error& fault) {
-        throw InvalidJob("line " + to_string(fault.source().begin.line) + ": " + std::string(fault.description()));
+        const toml::source_position& place = fault.source().begin;
+        throw InvalidJob("line " + to_string(place.line) + ", column " +
+                         to_string(ascii.ColumnOf(place.line, place.column)) + ": " + std::string(fault.description()));
     }
 }
 

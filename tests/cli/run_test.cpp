@@ -116,10 +116,11 @@ TEST_F(CommandTest, LeavesEarlierFilesWholeWhenTheDiskIsFull) {
     EXPECT_TRUE(AllFiles() == before);
 }
 
-// Beside the ends of the ranges, the characters next to them and the three that the parser takes for white space.
+// Beside the ends of the ranges, the characters next to them, the three that the parser takes for white space, and
+// some of four bytes.
 std::vector<char32_t> NonAsciiCharacters() {
     std::vector<char32_t> characters(std::begin(kUnclassedRangeEnds), std::end(kUnclassedRangeEnds));
-    characters.insert(characters.end(), {0xA0, 0x49A, 0x2C5D, 0x3000, 0x3058, 0xFB25, 0xFEFF});
+    characters.insert(characters.end(), {0xA0, 0x49A, 0x2C5D, 0x3000, 0x3058, 0xFB25, 0xFEFF, 0x1F600, 0x10FFFF});
     return characters;
 }
 
@@ -139,9 +140,9 @@ TEST_F(CommandTest, RefusesNonAsciiOutsideStringsAndCommentsWithItsPlace) {
         {"x = \"a\\\"\"", "\n", "line 1, column 10"},
         {"x = \"\"\"a\"\"\"\"", "\n", "line 1, column 13"},
         {"x = '''a''''", "\n", "line 1, column 13"},
-        {"x = \"\"\"\\\n", "\"\"\"\n", "line 2, column 1"},
-        {"x = \"\"\"é\\ \t\r\n\n  ", "b\"\"\"\n", "line 3, column 3"},
+        {"x = 'é' '", "'\n", "line 1, column 10"},
         {"x = \"\"\"\\", "\"\"\"\n", "line 1, column 9"},
+        {"x = \"é\\", "\"\n", "line 1, column 8"},
     };
     for (const char32_t code : NonAsciiCharacters()) {
         for (const auto& [before, after, where] : places) {
@@ -153,20 +154,109 @@ TEST_F(CommandTest, RefusesNonAsciiOutsideStringsAndCommentsWithItsPlace) {
     }
 }
 
+TEST_F(CommandTest, RefusesInvalidUtf8WithItsPlace) {
+    const std::pair<std::string, std::string> texts[] = {
+        {"x = \"\x80\"\n", "line 1, column 6"},
+        {"# \xC0\x80\n", "line 1, column 3"},
+        {"x = 'a\xED\xA0\x80'\n", "line 1, column 7"},
+        {"x = \"\"\"\n\xF4\x90\x80\x80\"\"\"\n", "line 2, column 1"},
+        {"x = \"é\xE3\x81\"\n", "line 1, column 7"},
+        {"\xEF\xBB\xBF# é \xFF\n", "line 1, column 5"},
+        {"x = 1\xF8\x88\x80\x80\x80\n", "line 1, column 6"},
+    };
+    for (const auto& [text, where] : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(RunJob(text + kSkip + kSocket), 2);
+        EXPECT_EQ(m_err, (m_folder / "job.toml: ").string() + where + ": invalid UTF-8\n");
+    }
+}
+
+// Where a value has a shape that the parser reads on past the place where TOML ends it, it must still meet no
+// non-ASCII character.
+TEST_F(CommandTest, RefusesTheRestOfAMisreadValueUnharmed) {
+    const std::string tails[] = {"#", "\n\"", "[\"", "=\"", "{\"", "7:32:00[\"\"\""};
+    for (const char32_t code : NonAsciiCharacters()) {
+        for (const std::string& tail : tails) {
+            const std::string text = "a = 1979-05-27 0" + tail + Utf8(code) + "\"\"\" = 1]}\n";
+            SCOPED_TRACE(text);
+            EXPECT_EQ(RunJob(text + kSkip + kSocket), 2);
+            EXPECT_THAT(m_err, AllOf(StartsWith((m_folder / "job.toml: line ").string()), HasSubstr(", column ")));
+        }
+    }
+}
+
 TEST_F(CommandTest, ReadsNonAsciiInStringsCommentsAndAByteOrderMark) {
     std::string all;
     for (const char32_t code : NonAsciiCharacters()) all += Utf8(code);
     Write("job.toml", "\xEF\xBB\xBF# " + all + " \"'\n" + kSkip + "basic = \"" + all + "\\\"" + all + "\"\n" +
                           "literal = '" + all + "'\n" + "multi = \"\"\"\"" + all + "\\\n  x" + all + "\"\"\"\"\n" +
-                          "multi_literal = '''\n'" + all + "'''' # " + all + "\n\"" + all + "\" = '\\'\n" + kSocket);
+                          "multi_literal = '''\n'" + all + "'''' # " + all + "\n\"" + all + "\" = '\\'\n" +
+                          "line_end = \"\"\"\\\n" + all + "\"\"\"\n" + "spaced = \"\"\"é\\ \t\r\n\n  " + all +
+                          "b\"\"\"\n" + "path = 'C:\\" + all + "\\\"q\"'\n" + "lines = '''\n" + all +
+                          "\\\n\"\"\"x\\'''\n" + "'" + all + "\"' = 2\n" + "# " + std::string(2000, '.') + "\n" +
+                          kSocket);
     const sim::Job job = cli::ReadJobFile(m_folder / "job.toml");
     const sim::JobSettings expected{{sim::kSchemeSetting, 1U},
                                     {"basic", all + "\"" + all},
                                     {"literal", all},
                                     {"multi", "\"" + all + "x" + all + "\""},
                                     {"multi_literal", "'" + all + "'"},
-                                    {all, "\\"}};
+                                    {all, "\\"},
+                                    {"line_end", all},
+                                    {"spaced", "é" + all + "b"},
+                                    {"path", "C:\\" + all + "\\\"q\""},
+                                    {"lines", all + "\\\n\"\"\"x\\"},
+                                    {all + "\"", 2U}};
     EXPECT_TRUE(job.settings == expected);
+}
+
+// The parser reads the text with its non-ASCII characters escaped, and its complaint names the place in the file:
+// that of the same text in ASCII.
+TEST_F(CommandTest, NamesThePlaceOfTheParsersComplaintInTheJobFile) {
+    const std::string texts[] = {
+        "x = \"é\" y\n",          "x = 'é\"\\' y\n",
+        "x = '''é\n\"é\"''' y\n", "# é\nx = \"\"\"é\\\n  é\"\"\" y\n",
+        "x = [\"é\", 'é' y]\n",   "\xEF\xBB\xBFx = 'é' y\n",
+        "x = \"é\"\n[[\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::string ascii = text;
+        for (std::size_t at = 0; (at = ascii.find("é", at)) != ascii.npos;) ascii.replace(at, 2, "e");
+        if (ascii.starts_with("\xEF\xBB\xBF")) ascii.erase(0, 3);
+        ASSERT_EQ(RunJob(ascii), 2);
+        const std::string complaint = m_err;
+        ASSERT_THAT(complaint, HasSubstr(", column "));
+        EXPECT_EQ(RunJob(text), 2);
+        EXPECT_EQ(m_err, complaint);
+    }
+}
+
+// A statement's depth is counted over all its lines; a comment is no statement.
+TEST_F(CommandTest, RefusesAStatementNestedTooDeep) {
+    // Each line opens an inline table and a list.
+    const auto nested = [](int lines, int dots) {
+        std::string text = "x = [\n";
+        for (int line = 0; line < lines; ++line) {
+            text += "{";
+            for (int dot = 0; dot < dots; ++dot) text += "k.";
+            text += "k = [\n";
+        }
+        for (int line = 0; line < lines; ++line) text += "]}";
+        return text + "]\n";
+    };
+    const std::string too_deep = ": lists, inline tables and dotted keys nest too deep\n";
+    EXPECT_EQ(RunJob(nested(20, 40) + kSkip + kSocket), 2);
+    EXPECT_EQ(m_err, (m_folder / "job.toml: x: unknown key\n").string());
+    // The deepest tree that a job can give: a table of 1000 levels that holds a statement as deep as it may be.
+    std::string header = "[h";
+    for (int dot = 0; dot < 999; ++dot) header += ".h";
+    EXPECT_EQ(RunJob(header + "]\n" + nested(23, 40) + kSkip + kSocket), 2);
+    EXPECT_EQ(m_err, (m_folder / "job.toml: h: unknown key\n").string());
+    EXPECT_EQ(RunJob(nested(30, 40) + kSkip + kSocket), 2);
+    EXPECT_EQ(m_err, (m_folder / "job.toml: line 25, column 67").string() + too_deep);
+    EXPECT_EQ(RunJob(nested(20, 999) + kSkip + kSocket), 2);
+    EXPECT_EQ(m_err, (m_folder / "job.toml: line 2, column 1999").string() + too_deep);
 }
 
 TEST_F(CommandTest, RefusesAnInvalidJobInOneLineAndChangesNoFile) {
@@ -181,7 +271,7 @@ TEST_F(CommandTest, RefusesAnInvalidJobInOneLineAndChangesNoFile) {
         {"image = \n" + sound, "line 1"},
         {sound + "[\n", "line "},
         {"operations = [}\n" + sound, "line 1"},
-        {"a" + std::string(2000, '.') + "\n" + sound, "line 1: too many dots"},
+        {"a" + std::string(2000, '.') + "\n" + sound, "line 1, column 1002: lists, inline tables and dotted keys"},
         {"imgae = 'image.bin'\n" + sound, "imgae: unknown key"},
         {sound + "bad = [1]\n", "socket[0].bad: unknown key"},
         {kSkip + kSocket + "[device]\npages = 3\n", "device.pages: unknown key"},

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <random>
 
 #include "support/SchemeRig.h"
 #include "support/non_ascii.h"
@@ -83,7 +84,175 @@ std::vector<HostileText> HostileJobTexts(const std::string& text) {
         texts.push_back({"a key of" + of, character + " = 1\n" + text});
         texts.push_back({"a list with" + of, in_list});
         texts.push_back({"an inline table with" + of, "x = {a=1," + character + "}\n" + text});
-        texts.push_back({"a line-ending backslash before" + of, "x = \"\"\"\\\n" + character + "\"\"\"\n" + text});
+        texts.push_back(
+            {"a line-ending backslash before" + of, "x = \"\"\"\\\n" + character + "\"\"\"\n" + text, false});
+        for (const std::string tail : {"#", "\n\"", "[\"", "=\"", "{\"", "7:32:00[\"\"\""}) {
+            texts.push_back({"a date-time cut short before" + of + " in " + tail,
+                             "a = 1979-05-27 0" + tail + character + "\"\"\" = 1]}\n" + text});
+        }
+    }
+    std::string keys = "k";
+    for (int key = 1; key < 1000; ++key) keys += ".k";
+    std::string deep = "x = [\n";
+    for (int line = 0; line < 20; ++line) deep += "{" + keys + " = [\n";
+    for (int line = 0; line < 20; ++line) deep += "]}";
+    texts.push_back({"a list of 20 lines, each with 1000 keys in an inline table", deep + "]\n" + text});
+    return texts;
+}
+
+namespace {
+
+// Mostly sound TOML, with non-ASCII text in its strings and comments, and then a few pieces put in or cut out at
+// random places.
+class TextGenerator {
+public:
+    explicit TextGenerator(u32 seed) : m_random(seed) {}
+
+    std::string Text() {
+        std::string text;
+        for (u32 statement = Below(8) + 1; statement > 0; --statement) text += Statement();
+        static const std::string kInvalidUtf8[] = {"\x80", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                                   "\xFF", "\xE3\x81"};
+        for (u32 mutation = Below(2) * Below(4); mutation > 0; --mutation) {
+            std::size_t at = Below(text.size() + 1);
+            while (at > 0 && at < text.size() && (text[at] & 0xC0) == 0x80) --at;
+            switch (Below(8)) {
+                case 0: text.erase(at, Below(8)); break;
+                case 1: text.insert(at, OneOf(kInvalidUtf8)); break;
+                default: text.insert(at, Piece()); break;
+            }
+        }
+        return text;
+    }
+
+private:
+    u32 Below(std::size_t bound) { return static_cast<u32>(m_random() % bound); }
+
+    template <typename T, std::size_t N>
+    const T& OneOf(const T (&items)[N]) {
+        return items[Below(N)];
+    }
+
+    // Code points of the ranges that the parser cannot class, next to them, and beyond.
+    char32_t Code() {
+        constexpr std::size_t kRanges = std::size(kUnclassedRangeEnds) / 2;
+        constexpr char32_t kOthers[] = {0x80, 0x85, 0xA0, 0x3000, 0xFEFF, 0xFFFD, 0x1F600, 0x10FFFF};
+        const u32 range = Below(kRanges + 1);
+        if (range == kRanges) return OneOf(kOthers);
+        const char32_t first = kUnclassedRangeEnds[2 * range];
+        return first + Below(kUnclassedRangeEnds[2 * range + 1] - first + 1);
+    }
+
+    std::string Piece() {
+        static const std::string kTokens[] = {
+            "1979-05-27",
+            "1979-05-27 0",
+            "07:32:00",
+            "1979-05-27T07:32:00Z",
+            "1979-05-27 07:32:00.5+01:00",
+            "-0x1F",
+            "1.5e3",
+            "inf",
+            "true",
+            "\"",
+            "'",
+            "\"\"\"",
+            "'''",
+            "\\",
+            "\\u",
+            "\\U0001F600",
+            "\\\n",
+            "\\ \n ",
+            "[",
+            "]",
+            "[[",
+            "]]",
+            "{",
+            "}",
+            "=",
+            ",",
+            ".",
+            "#",
+            " ",
+            "\t",
+            "\n",
+            "\r\n",
+            "k",
+            "k.k",
+            "\"k\"",
+            "'k'",
+        };
+        switch (Below(8)) {
+            case 0:
+            case 1:
+            case 2: return Utf8(Code());
+            case 3:
+            case 4: return std::string(1, static_cast<char>(' ' + Below(95)));
+            default: return OneOf(kTokens);
+        }
+    }
+
+    std::string Content(bool multi_line) {
+        std::string content;
+        for (u32 piece = Below(6); piece > 0; --piece) {
+            const std::string next = Below(3) == 0 ? Piece() : Utf8(Code());
+            if (multi_line || next.find('\n') == next.npos) content += next;
+        }
+        return content;
+    }
+
+    std::string String(bool multi_line) {
+        const std::string quotes = std::string(multi_line ? 3 : 1, Below(2) == 0 ? '"' : '\'');
+        return quotes + Content(multi_line) + quotes;
+    }
+
+    std::string Value(u32 depth) {
+        static const std::string kBare[] = {
+            "1", "0x1F", "1.5e3", "true", "1979-05-27", "1979-05-27 07:32:00Z", "07:32:00", "1979-05-27 0"};
+        switch (depth < 3 ? Below(5) : Below(3)) {
+            case 0: return OneOf(kBare);
+            case 1:
+            case 2: return String(Below(3) == 0);
+            case 3: {
+                std::string list = "[";
+                for (u32 item = Below(4); item > 0; --item) list += Value(depth + 1) + (Below(2) == 0 ? ",\n" : ", ");
+                return list + "]";
+            }
+            default: {
+                std::string table = "{";
+                for (u32 item = Below(3); item > 0; --item) table += Key() + " = " + Value(depth + 1) + ", ";
+                return table + "k = 1}";
+            }
+        }
+    }
+
+    std::string Key() {
+        std::string key;
+        for (u32 part = Below(3) + 1; part > 0; --part) {
+            if (!key.empty()) key += '.';
+            key += Below(2) == 0 ? "k" + to_string(Below(4)) : String(false);
+        }
+        return key;
+    }
+
+    std::string Statement() {
+        switch (Below(6)) {
+            case 0: return "#" + Content(false) + "\n";
+            case 1: return (Below(2) == 0 ? "[" + Key() + "]" : "[[" + Key() + "]]") + "\n";
+            default: return Key() + " = " + Value(0) + (Below(3) == 0 ? " #" + Content(false) : "") + "\n";
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+}  // namespace
+
+std::vector<HostileText> GeneratedJobTexts(u32 seed, std::size_t count) {
+    TextGenerator generator(seed);
+    std::vector<HostileText> texts;
+    for (std::size_t nth = 0; nth < count; ++nth) {
+        texts.push_back({"text " + to_string(nth) + " of seed " + to_string(seed), generator.Text(), false});
     }
     return texts;
 }

@@ -16,6 +16,7 @@ struct HostileCase {
 struct HostileText {
     std::string name;
     std::string text;
+    bool refused = true;  // with a complaint that names the line and the column
 };
 
 // Each setting that the job gives or the module asked for absent or extreme; the image empty, zeros or noise;
@@ -23,8 +24,13 @@ struct HostileText {
 std::vector<HostileCase> HostileCases(const sim::Job& job, sim::Host& host_of_sound_run);
 
 // The job file's text with a non-ASCII character where the parser looks for white space: in a key, in a list, in an
-// inline table and after a line-ending backslash. Each is one at either end of a range of characters that the parser
-// cannot class, so that it reaches undefined behaviour unless the text is refused first.
+// inline table, after a line-ending backslash and after a value that the parser reads on past its end. Each is one at
+// either end of a range of characters that the parser cannot class, so that it reaches undefined behaviour if it
+// meets the character. And one statement that nests deeper than the stack holds.
 std::vector<HostileText> HostileJobTexts(const std::string& text);
+
+// Texts pieced together at random, by a generator seeded with `seed`, from TOML's tokens and values, junk, invalid
+// UTF-8 and characters that the parser cannot class. Any outcome but a crash will do.
+std::vector<HostileText> GeneratedJobTexts(u32 seed, std::size_t count);
 
 }  // namespace nandgang::test

@@ -2,10 +2,13 @@
 // allocation or misuse of a chip. By default a seeded share of the cases runs; scripts/hostile runs them all.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
 #include "cli/job_file.h"
+#include "cli/job_text.h"
 #include "frame/LM_Phapi.h"
 #include "hostile_cases.h"
 #include "sampling.h"
@@ -15,6 +18,8 @@ namespace {
 
 constexpr u32 kShare = kSlowBuild ? 2 : 8;
 constexpr u32 kHangSeconds = kSlowBuild ? 180 : 60;
+constexpr std::size_t kGeneratedTexts = 5000;
+constexpr std::size_t kAllGeneratedTexts = 200000;
 constexpr u32 kHugeAllocationBytes = 32 << 20;
 
 // A spoilt setting can select the whole device, so the host stops an operation that goes on for that long.
@@ -84,8 +89,8 @@ TEST_P(SpoiltExample, DoesNoHarm) {
     }
 }
 
-// Reading the job file must refuse the text, naming where the character is, before the parser can misread it.
-[[noreturn]] void ReadAndExit(const HostileText& hostile) {
+// What reading the job file complains of; for an invalid text it must name the line and the column.
+std::string Complaint(const HostileText& hostile) {
     const std::filesystem::path path = testing::TempDir() + "hostile-" + std::to_string(getpid()) + ".toml";
     std::ofstream(path) << hostile.text;
     std::string complaint;
@@ -95,16 +100,55 @@ TEST_P(SpoiltExample, DoesNoHarm) {
         complaint = error.what();
     }
     std::filesystem::remove(path);
-    std::fputs(complaint.c_str(), stderr);
-    std::exit(complaint.find(", column ") != complaint.npos ? EXIT_SUCCESS : EXIT_FAILURE);
+    return complaint;
 }
 
-TEST_P(SpoiltExample, RefusesItsJobFileWithNonAsciiText) {
+[[noreturn]] void ReadAndExit(const HostileText& hostile) {
+    const std::string complaint = Complaint(hostile);
+    std::fputs(complaint.c_str(), stderr);
+    const bool refused_in_place = complaint.find(", column ") != complaint.npos;
+    std::exit(refused_in_place || !hostile.refused ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+std::vector<HostileText> GeneratedTexts() {
+    return GeneratedJobTexts(SeedOfRun(), IsExhaustive() ? kAllGeneratedTexts : kGeneratedTexts);
+}
+
+// The texts share a process, and a crash names the last one begun.
+[[noreturn]] void ReadAllAndExit(const std::vector<HostileText>& texts, std::chrono::seconds budget) {
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    for (const HostileText& hostile : texts) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::fprintf(stderr, "%s: %s\n", hostile.name.c_str(), testing::PrintToString(hostile.text).c_str());
+        Complaint(hostile);
+    }
+    std::exit(EXIT_SUCCESS);
+}
+
+TEST_P(SpoiltExample, ReadsNonAsciiTextInItsJobFileUnharmed) {
     std::ifstream file(GetParam().path);
     std::vector<HostileText> texts = HostileJobTexts({std::istreambuf_iterator<char>(file), {}});
     if (!IsExhaustive()) texts = Dice(GetParam()).Pick(texts, kShare);
     for (const HostileText& hostile : texts) {
         EXPECT_EXIT(ReadAndExit(hostile), testing::ExitedWithCode(EXIT_SUCCESS), "") << "with " << hostile.name;
+    }
+}
+
+TEST(HostileJobText, DoesNoHarmWhenPiecedTogetherAtRandom) {
+    const std::chrono::seconds budget(IsExhaustive() ? 3600 : 20);
+    EXPECT_EXIT(ReadAllAndExit(GeneratedTexts(), budget), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+// Whatever the walk makes of a text, the parser gets ASCII alone, line for line.
+TEST(HostileJobText, ReachesTheParserInAsciiLineForLine) {
+    for (const HostileText& hostile : GeneratedTexts()) {
+        try {
+            const cli::AsciiJobText ascii(hostile.text);
+            EXPECT_TRUE(std::ranges::all_of(ascii.Text(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                << hostile.name;
+            EXPECT_EQ(std::ranges::count(ascii.Text(), '\n'), std::ranges::count(hostile.text, '\n')) << hostile.name;
+        } catch (const cli::InvalidJob&) {
+        }
     }
 }
 

@@ -19,12 +19,16 @@ inline bool IsExhaustive() {
     return std::getenv("NANDGANG_EXHAUSTIVE") != nullptr;
 }
 
+// NANDGANG_SEED=n gives other cases.
+inline u32 SeedOfRun() {
+    const char* seed = std::getenv("NANDGANG_SEED");
+    return seed != nullptr ? static_cast<u32>(std::stoul(seed)) : 0;
+}
+
 class Dice {
 public:
-    // NANDGANG_SEED=n gives other cases.
     explicit Dice(const Example& example) {
-        const char* seed = std::getenv("NANDGANG_SEED");
-        std::seed_seq seeds{example.id, seed != nullptr ? static_cast<u32>(std::stoul(seed)) : 0};
+        std::seed_seq seeds{example.id, SeedOfRun()};
         m_generator.seed(seeds);
     }
 
