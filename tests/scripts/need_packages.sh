@@ -3,11 +3,12 @@
 # (through setpriv when the test itself runs as root), and checks what it says and what it adds to the log.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
-common=$root/scripts/common.sh
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
+# A copy that the other user can read wherever the clone lies.
+common=$work/common.sh
+cp "$root/scripts/common.sh" "$common"
 failures=0
 
 # A folder of tools: the stand-ins written by each case, and links to the real ones that the function uses.
