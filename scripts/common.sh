@@ -33,8 +33,7 @@ need_packages() {
 
     local by_root="as root, run: apt-get install ${missing[*]}"
     if ((EUID != 0)); then
-        # A password is asked for only where someone can type it.
-        command -v sudo >/dev/null && { sudo -n true 2>/dev/null || { [[ -t 0 ]] && sudo -v; }; } || die "$by_root"
+        can_sudo || die "$by_root"
         as_root=(sudo -n)
     fi
     mkdir -p "$root/build"
@@ -50,6 +49,12 @@ need_packages() {
         tail -n 20 "$log" >&2
         die "the packages could not be installed; build/packages.log has all that apt-get said"
     fi
+}
+
+# Whether sudo can be used: without a password, or with one that someone at a terminal types.
+can_sudo() {
+    command -v sudo >/dev/null || return 1
+    sudo -n true 2>/dev/null || { [[ -t 0 ]] && sudo -v; }
 }
 
 # Whether the last lines of the log are sudo or apt-get refusing this user.
