@@ -16,6 +16,11 @@ ExitStatus RunCommandLine(int argc, const char* const* argv, std::ostream& out, 
     run->add_option("job", job_file, "The job file")->required()->type_name("JOB.toml");
     run->add_flag("--debug", debug, "Also print the debug channel, on standard error");
     app.add_subcommand("schemes", "List the bad-block schemes by id and name");
+    CLI::App* help = app.add_subcommand("help", "Print this help");
+    // The parser's own complaints read like the command's others.
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return "nandgang: " + std::string(error.what()) + "\nRun with --help for more information.\n";
+    });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -29,12 +34,17 @@ ExitStatus RunCommandLine(int argc, const char* const* argv, std::ostream& out, 
         };
         if (app.get_subcommands().empty() && !extras.empty()) {
             if (extras.front().starts_with('-')) return complain("nandgang: unknown option '" + extras.front() + "'");
-            return complain("nandgang: unknown subcommand '" + extras.front() + "': use run or schemes");
+            return complain("nandgang: unknown subcommand '" + extras.front() + "': use run, schemes or help");
         }
-        if (app.get_subcommands().empty()) return complain("nandgang: say what to do: run JOB.toml, or schemes");
+        if (app.get_subcommands().empty()) return complain("nandgang: say what to do: run JOB.toml, schemes or help");
         if (run->parsed() && job_file.empty())
             return complain("nandgang run: name the job file: nandgang run JOB.toml");
         return app.exit(error, out, err) == 0 ? kExitPassed : kExitError;
+    }
+    if (help->parsed()) {
+        // Not app.help(), which would describe the help subcommand itself.
+        out << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal) << '\n';
+        return kExitPassed;
     }
     return run->parsed() ? RunJobFile(job_file, debug, out, err) : ListSchemes(out);
 }

@@ -11,12 +11,37 @@
 namespace nandgang::cli {
 namespace {
 
-sim::Chips LoadChips(const sim::Job& job) {
+constexpr const char* kWarning = "nandgang: warning: ";
+
+// Whether the job reads or verifies a device before anything programs it.
+bool LooksAtEarlierContents(const sim::Job& job) {
+    for (const sim::Operation operation : job.operations) {
+        if (operation == sim::Operation::Program) return false;
+        if (operation == sim::Operation::Read || operation == sim::Operation::Verify) return true;
+    }
+    return false;
+}
+
+sim::Chips LoadChips(const sim::Job& job, std::ostream& err) {
     sim::Chips chips = sim::FreshChips(job);
     for (const sim::JobSocket& socket : job.sockets) {
-        if (std::filesystem::exists(socket.file)) LoadDevice(socket.file, *chips[DutOfSocket(socket.number)]);
+        if (std::filesystem::exists(socket.file)) {
+            LoadDevice(socket.file, *chips[DutOfSocket(socket.number)]);
+        } else if (!socket.file.empty() && LooksAtEarlierContents(job)) {
+            err << kWarning << "socket " << socket.number << ": " << socket.file.string()
+                << " does not exist: a fresh chip stands in\n";
+        }
     }
     return chips;
+}
+
+// Names each setting of the job that neither the module nor the host asked for in the whole job: a misspelt name
+// is otherwise ignored without a word.
+void WarnOfUnreadSettings(const sim::Job& job, const sim::HostLog& log, std::ostream& err) {
+    for (const auto& [name, value] : job.settings) {
+        if (!log.settings_asked.contains(name))
+            err << kWarning << "no part of the job read the setting \"" << name << "\"\n";
+    }
 }
 
 // No file takes its place until all are written.
@@ -37,13 +62,14 @@ ExitStatus RunJob(const sim::Job& job, bool debug, std::ostream& out, std::ostre
     if (debug) options.debug = [&err](std::string_view text) { err << text; };
     sim::Programmer programmer(job, options);
     programmer.GetHost().Script().on_event = [&out](std::string_view text) { out << sim::AsOneLine(text) << '\n'; };
-    programmer.Insert(LoadChips(job));
+    programmer.Insert(LoadChips(job, err));
 
     // Power-up follows a sound Initialize, and before it the module has not touched the devices.
     const bool powered_up = programmer.Initialize();
     const sim::Outcome outcome = programmer.RunDevices();
     programmer.Unload();
     if (outcome.error) err << sim::Describe(*outcome.error) << '\n';
+    WarnOfUnreadSettings(job, programmer.GetHost().Log(), err);
     for (const sim::JobSocket& socket : job.sockets) {
         out << "socket " << socket.number << ": " << outcome.Verdict(socket.number) << '\n';
     }

@@ -17,7 +17,8 @@ die() {
 }
 
 # Installs those of the packages that are missing, as root or else with sudo, and says so in a line. What the package
-# manager prints goes to build/packages.log. Without apt it can only say what is needed.
+# manager prints is added to build/packages.log. Without apt it can only say what is needed, and without the rights to
+# install, the one line to run as root.
 need_packages() {
     if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
         echo "There is no apt here. This needs the equivalents of these Debian packages: $*" >&2
@@ -30,18 +31,36 @@ need_packages() {
     done
     ((${#missing[@]} > 0)) || return 0
 
+    local by_root="as root, run: apt-get install ${missing[*]}"
     if ((EUID != 0)); then
-        command -v sudo >/dev/null || die "as root, run: apt-get install ${missing[*]}"
-        as_root=(sudo)
+        can_sudo || die "$by_root"
+        as_root=(sudo -n)
     fi
     mkdir -p "$root/build"
     echo "Installing ${missing[*]} with ${as_root:+sudo }apt-get (its output: build/packages.log)" >&2
-    "${as_root[@]}" apt-get update >"$log" 2>&1 || echo "Going on with the package lists as they are" >&2
+    echo "== $(date '+%F %T') apt-get install ${missing[*]}" >>"$log"
+    if ! "${as_root[@]}" apt-get update >>"$log" 2>&1; then
+        refused "$log" && die "$by_root"
+        echo "Going on with the package lists as they are" >&2
+    fi
     if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" \
         >>"$log" 2>&1; then
+        refused "$log" && die "$by_root"
         tail -n 20 "$log" >&2
         die "the packages could not be installed; build/packages.log has all that apt-get said"
     fi
+}
+
+# Whether sudo can be used: without a password, or with one that someone at a terminal types.
+can_sudo() {
+    command -v sudo >/dev/null || return 1
+    sudo -n true 2>/dev/null || { [[ -t 0 ]] && sudo -v; }
+}
+
+# Whether the last lines of the log are sudo or apt-get refusing this user.
+refused() {
+    tail -n 5 "$1" | grep -q -i -e 'are you root' -e 'permission denied' -e 'password is required' -e 'not in the sudoers' \
+        -e 'not allowed to' -e 'may not run sudo'
 }
 
 # Gets what a preset needs, and sets up build/PRESET unless that has been done.
@@ -61,7 +80,7 @@ configure() {
         die "CMake could not set up build/$1"
     }
     # Warnings, without the preset's variables and the lines of progress.
-    grep -v -e '^Preset CMake variables:$' -e '^  [A-Z_]*=' -e '^-- ' -e '^$' <<<"$output" >&2 || true
+    grep -v -E -e '^Preset CMake variables:$' -e '^  [A-Z_]+(:[A-Z]+)?=' -e '^-- ' -e '^$' <<<"$output" >&2 || true
 }
 
 # Builds targets of a preset that has been set up, in a line of its own: the build's output goes to a log file, whose

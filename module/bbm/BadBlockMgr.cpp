@@ -187,9 +187,8 @@ Bytes BadBlockMgr::ImagePage(u32 blk, u32 page, const ImagePageInfo& info) {
     const Bytes buffered = BufferedPage(blk, page, info);
     const bool beyond_image = ImageOffset(blk, page) >= ImageOffset(m_img_blocks);
     const bool beyond_counts = blk > NumBlocksProgGet() && blk > NumBlocksReadGet();
-    if (buffered.empty() || beyond_image || beyond_counts || page > m_pages_per_block) {
-        RaiseError({ERR_ADDRESS, kSource});
-    }
+    if (beyond_image || beyond_counts || page > m_pages_per_block) RaiseBeyondRange(blk, page, {ERR_ADDRESS, kSource});
+    if (buffered.empty()) RaiseOutsideBuffer(blk, page, {ERR_ADDRESS, kSource});
     return buffered;
 }
 
@@ -205,7 +204,10 @@ void BadBlockMgr::CopyFromImage(u64 offset, Bytes to, ErrorAt at) const {
     u8* buffer = to.data();
     const u32 length = static_cast<u32>(to.size());
     const bool addressable = offset <= std::numeric_limits<u32>::max();
-    if (!addressable || m_api_p->ImageDataGet(static_cast<u32>(offset), &buffer, length) != length) RaiseError(at);
+    if (!addressable || m_api_p->ImageDataGet(static_cast<u32>(offset), &buffer, length) != length) {
+        RaiseError(at, "The host gave fewer than the %u bytes of the image asked for at byte %llu", length,
+                   static_cast<unsigned long long>(offset));
+    }
 }
 
 bool BadBlockMgr::IsRefusedAsMarked(ConstBytes page, BlockRange pages) const {
@@ -267,7 +269,7 @@ void BadBlockMgr::TranslateSkippingFrom(u32 start, u32 logical, PhysBlocks& phys
     for (u32 dut : kDuts) {
         phys[dut] = m_bad_list[dut].Skip(logical, start);
         const bool counts = off_device == OffDeviceIsError::OnAnyDut || IsActive(dut);
-        if (phys[dut] >= m_dev_blocks && counts) RaiseError(at);
+        if (phys[dut] >= m_dev_blocks && counts) RaiseNoPlace(dut, logical, at);
     }
 }
 

@@ -220,6 +220,12 @@ public:
     [[noreturn]] void RaiseError(ErrorAt at) const;
     [[noreturn, gnu::format(printf, 3, 4)]] void RaiseError(ErrorAt at, const char* format, ...) const;
     ErrorAt UnderOwnName(ErrorAt at) const;
+    // Error 40 for a block or page beyond those that the scheme serves.
+    [[noreturn]] void RaiseBeyondRange(u32 blk, u32 page, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
+    // Error 40 for a page that the host has not handed over in the range of the image at hand.
+    [[noreturn]] void RaiseOutsideBuffer(u32 blk, u32 page, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
+    // Error 40 for a block that the DUT's bad blocks push off the device.
+    [[noreturn]] void RaiseNoPlace(u32 dut, u32 logical, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
 
     bool HasSmallPages() const { return m_page_size <= kSmallPageWords; }
     // Whether a page has room for so many sectors, each with its spare bytes.

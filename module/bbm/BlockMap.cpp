@@ -14,7 +14,8 @@ void BlockMap::Translate(u32 logical, PhysBlocks& phys) const {
 }
 
 void BlockMap::Set(u32 dut, u32 logical, u32 physical) {
-    if (logical >= m_blocks) m_scheme->RaiseError(ERR_ADDRESS);
+    if (logical >= m_blocks)
+        m_scheme->RaiseError(ERR_ADDRESS, "Block %u is beyond the %u blocks of the map", logical, m_blocks);
     m_places[Index(dut, logical)] = physical;
 }
 

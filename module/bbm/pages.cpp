@@ -34,7 +34,8 @@ ServedPage DutPages::Serve(u32 index) {
 }
 
 u32 DutPages::CheckedOffset(u32 index) const {
-    if (index >= m_count) m_scheme->RaiseError(ERR_ADDRESS);
+    if (index >= m_count)
+        m_scheme->RaiseError(ERR_ADDRESS, "Page %u is beyond the %u pages kept for each DUT", index, m_count);
     return index * m_scheme->m_page_sz_bytes;
 }
 

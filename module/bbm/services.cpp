@@ -32,6 +32,19 @@ void BadBlockMgr::RaiseError(ErrorAt at, const char* format, ...) const {
     nandgang::RaiseError(Host(), UnderOwnName(at), "%s", message.Text());
 }
 
+void BadBlockMgr::RaiseBeyondRange(u32 blk, u32 page, ErrorAt at) const {
+    RaiseError(at, "Block %u, page %u lies beyond the blocks and pages that this scheme serves", blk, page);
+}
+
+void BadBlockMgr::RaiseOutsideBuffer(u32 blk, u32 page, ErrorAt at) const {
+    RaiseError(at, "Image block %u, page %u lies outside the range of the image that the host handed over", blk, page);
+}
+
+void BadBlockMgr::RaiseNoPlace(u32 dut, u32 logical, ErrorAt at) const {
+    RaiseError(at, "Too many bad blocks on Skt%u: no good block is left on the device for block %u", SocketOfDut(dut),
+               logical);
+}
+
 void BadBlockMgr::RequireGeometry(bool suitable, const char* needs, ErrorAt at) const {
     if (!suitable) RaiseError(at, "This bad blocking scheme needs %s", needs);
 }

@@ -40,7 +40,8 @@ public:
 
 protected:
     void ReportNotProvided(const char* source, u16 line) const {
-        m_pFlashProgAPI->ExceptionThrow(ERR_NOT_PROVIDED, line, source, nullptr);
+        m_pFlashProgAPI->ExceptionThrow(ERR_NOT_PROVIDED, line, source,
+                                        "The algorithm does not provide this operation");
     }
 
     FlashProgAPI* m_pFlashProgAPI = nullptr;  // the same object as m_pProgAPI

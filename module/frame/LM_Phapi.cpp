@@ -115,7 +115,8 @@ void LM_Phapi::SetFPGAAccessWS(int wait_states) {
     }
     if (wait_states == kSavedWaitStates) wait_states = static_cast<int>(m_saved_wait_states);
     if (wait_states < 0 || wait_states > kMaxWaitStates) {
-        ExceptionThrow(ERR_PARAMETER);
+        ExceptionThrow(ERR_PARAMETER,
+                       Message("%d wait states are outside 0 to %d", wait_states, kMaxWaitStates).Text());
         return;
     }
 

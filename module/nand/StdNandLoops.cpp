@@ -185,7 +185,7 @@ u8 StdNand::CheckDutlife(BadBlockMgr::DATA_MODE_E mode, const PageData& data) {
 }
 
 // Fails each socket that has no place for the block at the first page that it should have been given, unless that
-// page is blank.
+// page is blank, and says why in the event log.
 StdNand::Flow StdNand::FailUnplacedData(DEV_OP_E op, ImagePageInfo& info, u32 blk, u8 unplaced) {
     for (u32 number = 0; number < m_PagesPerBlock && unplaced != 0; ++number) {
         const SchemePage page = FetchPage(info, blk, number);
@@ -193,7 +193,12 @@ StdNand::Flow StdNand::FailUnplacedData(DEV_OP_E op, ImagePageInfo& info, u32 bl
 
         u8 losing_data = 0;
         for (u32 dut : kDuts) {
-            if (HasDut(unplaced, dut) && !IsErased(page.data[dut])) losing_data |= DutBit(dut);
+            if (!HasDut(unplaced, dut) || IsErased(page.data[dut])) continue;
+            losing_data |= DutBit(dut);
+            PostEvent(Host(),
+                      "Skt%u has no good block left for image block %u, which holds data: its bad blocks push it out "
+                      "of its area",
+                      SocketOfDut(dut), blk);
         }
         if (ReportFailure(op, losing_data, DeviceAddrCompute(blk, number), 0) == Flow::Stop) return Flow::Stop;
         unplaced &= static_cast<u8>(~losing_data);

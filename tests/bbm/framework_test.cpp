@@ -51,7 +51,9 @@ TEST_F(Framework, SkipsOnlyTheBadBlocksFromTheStart) {
     EXPECT_EQ(bad.PreviousGood(5), 3U);
 
     PhysBlocks phys;
-    EXPECT_EQ(ErrorOf([&] { m_scheme->BlockNumTranslate(96, phys); }).code, ERR_ADDRESS);
+    const sim::ErrorReport error = ErrorOf([&] { m_scheme->BlockNumTranslate(96, phys); });
+    EXPECT_EQ(error.code, ERR_ADDRESS);
+    EXPECT_EQ(error.text, "Too many bad blocks on Skt4: no good block is left on the device for block 96");
 }
 
 TEST_F(Framework, HandsOutEachGoodReserveBlockOnce) {
@@ -95,10 +97,17 @@ TEST_F(Framework, ServesOnlyPagesInsideTheHostsBuffer) {
     ByteVector buffer(kBlockBytes);
     ImagePageInfo info{buffer.data(), &buffer.back(), 5 * kBlockBytes, 5, 1};
     EXPECT_EQ(Scheme().PageDataGet(5, 1, info).data[3].data(), &buffer[528]);
-    for (const auto& [block, page] : {std::pair{4U, 1U}, {6U, 0U}, {100U, 0U}}) {
+    const std::string outside = " lies outside the range of the image that the host handed over";
+    const std::tuple<u32, u32, std::string> cases[] = {
+        {4, 1, "Image block 4, page 1" + outside},
+        {6, 0, "Image block 6, page 0" + outside},
+        {100, 0, "Block 100, page 0 lies beyond the blocks and pages that this scheme serves"},
+    };
+    for (const auto& [block, page, text] : cases) {
         const sim::ErrorReport error = ErrorOf([&] { m_scheme->PageDataGet(block, page, info); });
         EXPECT_EQ(error.code, ERR_ADDRESS) << block;
         EXPECT_EQ(error.source, "BadBlockMgr");
+        EXPECT_EQ(error.text, text);
     }
 }
 

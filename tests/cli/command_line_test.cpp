@@ -25,22 +25,23 @@ Outcome RunCommand(std::vector<const char*> arguments) {
 }
 
 TEST(CommandLine, NamesAnUnknownSubcommand) {
-    for (const char* name : {"help", "rnu"}) {
+    for (const char* name : {"hepl", "rnu"}) {
         const Outcome outcome = RunCommand({name, "job.toml"});
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
         EXPECT_THAT(outcome.err,
-                    StartsWith("nandgang: unknown subcommand '" + std::string(name) + "': use run or schemes\n"));
+                    StartsWith("nandgang: unknown subcommand '" + std::string(name) + "': use run, schemes or help\n"));
     }
 }
 
 TEST(CommandLine, ComplainsOfWhatIsMissingOrTooMuch) {
     const std::pair<std::vector<const char*>, std::string> cases[] = {
-        {{}, "nandgang: say what to do: run JOB.toml, or schemes"},
+        {{}, "nandgang: say what to do: run JOB.toml, schemes or help"},
         {{"--version"}, "nandgang: unknown option '--version'"},
         {{"run"}, "nandgang run: name the job file: nandgang run JOB.toml"},
-        {{"run", "--bogus", "job.toml"}, "not expected: --bogus"},
-        {{"schemes", "x"}, "not expected: x"},
+        {{"run", "--bogus", "job.toml"}, "nandgang: The following argument was not expected: --bogus\n"},
+        {{"schemes", "x"}, "nandgang: The following argument was not expected: x\n"},
+        {{"help", "run"}, "nandgang: The following argument was not expected: run\n"},
         {{"run", "/nowhere/job.toml"}, "/nowhere/job.toml: "},
     };
     for (const auto& [arguments, complaint] : cases) {
@@ -53,11 +54,14 @@ TEST(CommandLine, ComplainsOfWhatIsMissingOrTooMuch) {
 }
 
 TEST(CommandLine, HelpPointsAtTheJobFileAndTheExamples) {
-    const Outcome outcome = RunCommand({"--help"});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_THAT(outcome.out,
-                AllOf(HasSubstr("run"), HasSubstr("schemes"), HasSubstr("docs/job-file.md"), HasSubstr("examples/")));
-    EXPECT_EQ(outcome.err, "");
+    for (const char* asked : {"--help", "help"}) {
+        SCOPED_TRACE(asked);
+        const Outcome outcome = RunCommand({asked});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_THAT(outcome.out, AllOf(StartsWith("Programs simulated NAND devices"), HasSubstr("run"),
+                                       HasSubstr("schemes"), HasSubstr("docs/job-file.md"), HasSubstr("examples/")));
+        EXPECT_EQ(outcome.err, "");
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// A real file system's image goes onto a device and comes back, judged by Debian's mtd-utils.
+// Real file systems' images go onto a device and come back, made and judged by Debian's mtd-utils.
 #include <random>
 
 #include "CommandTest.h"
+#include "sim/NandChip.h"
+#include "support/SchemeRig.h"
 
 namespace nandgang::test {
 namespace {
@@ -69,6 +71,45 @@ TEST_F(Jffs2, SurvivesTheWayAroundBadBlocks) {
     EXPECT_THAT(nodes, testing::Contains(testing::HasSubstr("name firmware")));
     EXPECT_THAT(nodes, testing::Each(testing::Not(testing::HasSubstr("Wrong"))));
     EXPECT_EQ(nodes, Dump("fs.jffs2"));
+}
+
+// The recipe of docs/job-file.md for a UBI image, on the default device.
+TEST_F(Jffs2, UbiImageKeepsItsFreePagesUnprogrammed) {
+    MakeFiles();
+    Write("ubinize.cfg", "[rootfs]\nmode=ubi\nimage=fs.ubifs\nvol_id=0\nvol_type=dynamic\nvol_name=rootfs\n");
+    Shell("mkfs.ubifs -r root -m 2048 -e 126976 -c 64 -o fs.ubifs");
+    Shell("ubinize -o fs.ubi -m 2048 -p 128KiB -s 2048 ubinize.cfg");
+    Shell(R"(perl -pe 'BEGIN { $/ = \2048 } $_ .= "\xff" x 64' fs.ubi > image.bin && true)");
+    const std::string image = Read("image.bin");
+    ASSERT_TRUE(image == WithSpareAreas(Read("fs.ubi")));
+
+    sim::Job job;
+    job.image.file = m_folder / "image.bin";
+    job.settings = {{sim::kSchemeSetting, 1U}, {"Skip Free Pages", 1U}};
+    job.sockets = {{.number = 4, .bad_blocks = {1, 3}}};
+    SchemeRig rig(job);
+    ASSERT_TRUE(rig.Run());
+
+    constexpr std::size_t kPageBytes = kMainBytes + kSpareBytes;
+    const std::string blank(kPageBytes, '\xFF');
+    u32 written_pages = 0;
+    for (std::size_t at = 0; at < image.size(); at += kPageBytes)
+        written_pages += image.compare(at, kPageBytes, blank) != 0;
+    u32 programs = 0;
+    for (u32 block = 0; block < 2048; ++block) programs += rig.Chip(4).ProgramCount(block);
+    EXPECT_EQ(programs, written_pages);
+    EXPECT_LT(written_pages, image.size() / kPageBytes / 2);
+
+    const auto blocks = static_cast<u32>(image.size() / kPageBytes / 64);
+    ASSERT_TRUE(rig.ReadBack(4, blocks));
+    for (u32 block = 0; block < blocks; ++block) {
+        for (u32 page = 0; page < 64; ++page) {
+            const std::size_t at = (block * 64 + page) * kPageBytes;
+            ASSERT_TRUE(rig.ReadBackPage(block, page) ==
+                        ByteVector(image.begin() + at, image.begin() + at + kPageBytes))
+                << block << "/" << page;
+        }
+    }
 }
 
 }  // namespace

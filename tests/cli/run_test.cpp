@@ -99,6 +99,30 @@ TEST_F(CommandTest, PrintsTheDebugChannelWhenAsked) {
     EXPECT_THAT(m_err, ContainsRegex("Received ptr to ProgAPI.*StdNand::PowerDown.*BadBlockMgr: dtor"));
 }
 
+TEST_F(CommandTest, WarnsOfSettingsThatNothingReadAndOfDevicesThatAreNotThere) {
+    const std::string warning = "nandgang: warning: ";
+    const std::string missing =
+        "socket 4: " + (m_folder / "a.nand").string() + " does not exist: a fresh chip stands in\n";
+    const std::string unread = "no part of the job read the setting \"Skip Free Page\"\n";
+    const std::string misspelt = kSkip + "\"Skip Free Page\" = 1\n";
+    const struct {
+        std::string job, err;
+    } cases[] = {
+        {"pattern_blocks = 2\n" + misspelt + SmallDevice() + kSocket, warning + unread},
+        {"pattern_blocks = 2\n" + kSkip + "\"Skip Free Pages\" = 1\n" + SmallDevice() + kSocket, ""},
+        {"operations = ['read']\n" + kSkip + SmallDevice() + kSocket + "file = 'a.nand'\n", warning + missing},
+        {"operations = ['verify']\n" + misspelt + SmallDevice() + kSocket + "file = 'a.nand'\n",
+         warning + missing + warning + unread},
+        {"operations = ['erase', 'program', 'read']\n" + kSkip + SmallDevice() + kSocket + "file = 'a.nand'\n", ""},
+    };
+    for (const auto& [job, err] : cases) {
+        SCOPED_TRACE(job);
+        std::filesystem::remove(m_folder / "a.nand");
+        EXPECT_EQ(RunJob(job), 0);
+        EXPECT_EQ(m_err, err);
+    }
+}
+
 TEST_F(CommandTest, LeavesEarlierFilesWholeWhenTheDiskIsFull) {
     Write("a.nand", Padded("", kDevice));
     const Files before = AllFiles();

@@ -32,7 +32,8 @@ TEST_F(AlgorithmClasses, WhatIsNotProvidedIsReportedByTheClassThatHasTheDefault)
     wide.ProgApiPtrSet(&host);
 
     const auto expect_report = [](const char* source, auto operation, auto& object, auto... arguments) {
-        EXPECT_EQ(ReportOf([&] { std::invoke(operation, object, arguments...); }), std::string("33 ") + source + ": ");
+        EXPECT_EQ(ReportOf([&] { std::invoke(operation, object, arguments...); }),
+                  std::string("33 ") + source + ": The algorithm does not provide this operation");
     };
     const auto expect_from_both = [&](auto operation, auto... arguments) {
         expect_report("include/FlashAlg", operation, flash, arguments...);

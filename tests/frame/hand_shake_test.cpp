@@ -50,7 +50,8 @@ TEST_F(HandShake, HandsOverTheDeviceFilesAlgorithmAndDestroysIt) {
     auto* flash = static_cast<FlashAlg*>(algorithm);
     ASSERT_EQ(flash->GetNumSectors(), 2048U);
     EXPECT_EQ(flash->GetDevSectors()[2047].SectorEnd, 0x107FFFFFU);
-    EXPECT_EQ(ReportOf([&] { flash->Program(); }), "33 include/FlashAlg: ");
+    EXPECT_EQ(ReportOf([&] { flash->Program(); }),
+              "33 include/FlashAlg: The algorithm does not provide this operation");
 
     EXPECT_TRUE(system.DestroyAlgorithm());
     EXPECT_THAT(TakeDebug(), testing::StartsWith("QXAlg Destruct: manual delete from LM_Phapi buffer\n"));

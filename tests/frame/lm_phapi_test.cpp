@@ -83,7 +83,10 @@ TEST(ControllerBoard, WaitStatesAreSetAndRestoredOnTheFpgasChipSelect) {
 
         theLM_Phapi.SetFPGAAccessWS(15);
         EXPECT_EQ(options, board.other_bits | 0xF0);
-        for (int wrong : {16, -2}) EXPECT_EQ(ReportOf([&] { theLM_Phapi.SetFPGAAccessWS(wrong); }), "39 LM_Phapi: ");
+        for (int wrong : {16, -2}) {
+            EXPECT_EQ(ReportOf([&] { theLM_Phapi.SetFPGAAccessWS(wrong); }),
+                      "39 LM_Phapi: " + std::to_string(wrong) + " wait states are outside 0 to 15");
+        }
         EXPECT_EQ(options, board.other_bits | 0xF0);
 
         theLM_Phapi.SetFPGAAccessWS(-1);

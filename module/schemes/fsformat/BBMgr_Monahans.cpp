@@ -40,12 +40,12 @@ public:
     u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        if (logical >= m_dev_blocks) RaiseError(ERR_ADDRESS);
+        if (logical >= m_dev_blocks) RaiseBeyondRange(logical, 0);
         TranslateReplacing(logical, phys);
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
-        if (blk >= NumBlocksProgGet() || page >= m_pages_per_block) RaiseError(ERR_ADDRESS);
+        if (blk >= NumBlocksProgGet() || page >= m_pages_per_block) RaiseBeyondRange(blk, page);
         const ConstBytes image_page = ImagePage(blk, page, info);
         const u32 pages_to_end = m_pages_per_block - page;
         if (blk == 0 && pages_to_end == 1) return ServeTable(image_page);

@@ -150,7 +150,11 @@ u32 BBMgr_MixedStyleMPF::BadBlocksIn(u32 dut, const MixedStylePartition& partiti
 
 const MixedStylePartition& BBMgr_MixedStyleMPF::PartitionOf(u32 logical) const {
     const MixedStylePartition* partition = m_partitions.FindPartition(logical);
-    if (partition == nullptr || !partition->IsSupported()) RaiseError(ERR_ADDRESS);
+    if (partition == nullptr) RaiseError(ERR_ADDRESS, "Block %u lies in no partition", logical);
+    if (!partition->IsSupported()) {
+        RaiseError(ERR_ADDRESS, "Partition %u has the style 0x%X, which is none of 0 to %u", partition->number,
+                   partition->style, static_cast<u32>(MixedStylePartition::kMapNone));
+    }
     return *partition;
 }
 
@@ -181,7 +185,7 @@ void BBMgr_MixedStyleMPF::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
 void BBMgr_MixedStyleMPF::Skip_Rev(u32 block, PhysBlocks& phys, u32 end) const {
     for (u32 dut : kDuts) {
         phys[dut] = BadBlocks(dut).SkipDown(block, end);
-        if (phys[dut] >= m_dev_blocks && IsActive(dut)) RaiseError(ERR_ADDRESS);
+        if (phys[dut] >= m_dev_blocks && IsActive(dut)) RaiseNoPlace(dut, block);
     }
 }
 

@@ -39,7 +39,7 @@ public:
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
-        if (blk >= NumBlocksProgGet() || page >= m_pages_per_block) RaiseError(ERR_ADDRESS);
+        if (blk >= NumBlocksProgGet() || page >= m_pages_per_block) RaiseBeyondRange(blk, page);
         if (blk < m_bbt_start || page != 0) return BadBlockMgr::PageDataGet(blk, page, info);
         dbgprintf("\n Location of BBT is Block# %u; page %u\n", blk, page);
         return m_bbt_page.Serve();

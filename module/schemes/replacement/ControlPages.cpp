@@ -42,7 +42,8 @@ void ControlPages::Clear(u32 dut) {
 }
 
 ControlSectors& ControlPages::Sectors(u32 dut, u32 block) {
-    if (block >= m_blocks) m_scheme->RaiseError(ERR_ADDRESS);
+    if (block >= m_blocks)
+        m_scheme->RaiseError(ERR_ADDRESS, "Control block %u is beyond the %u control blocks", block, m_blocks);
     m_written_blocks |= 1U << block;
     return m_sectors[dut * m_blocks + block];
 }

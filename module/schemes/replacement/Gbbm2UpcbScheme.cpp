@@ -29,7 +29,7 @@ ServedPage Gbbm2UpcbScheme::GeneratedPageGet(u32 index, u32 page, ImagePageInfo&
 }
 
 ConstBytes Gbbm2UpcbScheme::PageDataGetExtra(u32 blk, u32 page) {
-    if (blk >= m_img_blocks) RaiseError(ERR_ADDRESS);
+    if (blk >= m_img_blocks) RaiseError(ERR_ADDRESS, "Block %u is beyond the image's %u blocks", blk, m_img_blocks);
     CopyFromImage(ImageOffset(blk, page), m_fetched_page);
     return m_fetched_page;
 }

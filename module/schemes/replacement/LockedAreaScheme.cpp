@@ -46,13 +46,13 @@ void LockedAreaScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
 }
 
 ServedPage LockedAreaScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
-    if (page > m_pages_per_block) RaiseError(ERR_ADDRESS);
+    if (page > m_pages_per_block) RaiseBeyondRange(blk, page);
     if (blk < m_usUBABlkAmount) return BadBlockMgr::PageDataGet(blk, page, info);
     return GeneratedPageGet(GeneratedIndex(blk), page, info);
 }
 
 u32 LockedAreaScheme::GeneratedIndex(u32 logical) const {
-    if (!GeneratedBlocks().Contains(logical)) RaiseError(ERR_ADDRESS);
+    if (!GeneratedBlocks().Contains(logical)) RaiseBeyondRange(logical, 0);
     return logical - m_usUBABlkAmount;
 }
 

@@ -49,7 +49,7 @@ public:
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
         for (u32 dut : kDuts) {
             phys[dut] = BadBlocks(dut).Skip(Moved(logical));
-            if (phys[dut] >= m_dev_blocks && IsInPlay(dut)) RaiseError(ERR_ADDRESS);
+            if (phys[dut] >= m_dev_blocks && IsInPlay(dut)) RaiseNoPlace(dut, logical);
         }
     }
 
@@ -109,7 +109,7 @@ private:
 
     ConstBytes PageOf(u32 blk, u32 page, const ImagePageInfo& info) const {
         const ConstBytes data = BufferedPage(blk, page, info);
-        if (data.empty()) RaiseError(ERR_ADDRESS);
+        if (data.empty()) RaiseOutsideBuffer(blk, page);
         return data;
     }
 

@@ -42,7 +42,7 @@ public:
 
     Bytes PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) override {
         const Bytes place = BufferedPage(blk, page, info);
-        if (place.empty()) RaiseError(ERR_ADDRESS);
+        if (place.empty()) RaiseOutsideBuffer(blk, page);
 
         const u32 block = DeviceBlock(blk);
         if (!m_window.Contains(block)) {

@@ -26,7 +26,7 @@ public:
     }
 
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override {
-        if (blk >= NumBlocksProgGet() || page >= m_pages_per_block) RaiseError(ERR_ADDRESS);
+        if (blk >= NumBlocksProgGet() || page >= m_pages_per_block) RaiseBeyondRange(blk, page);
         const ServedPage served = BadBlockMgr::PageDataGet(blk, page, info);
         const u32 version = hw::Read32(Host().FPGARegAddrGet(fpga::FPGA_VERSION_REG)) & fpga::kVersionMask;
         os::delay(version == fpga::kVersionAccelerated ? kAcceleratedPauseMs : kStandardPauseMs);

@@ -63,7 +63,12 @@ private:
     }
 
     void CheckStagedRecord() const {
-        if (PageReader(*this, m_staged).U32(0) != kSignature) RaiseError(ERR_ADDRESS);
+        if (PageReader(*this, m_staged).U32(0) != kSignature) {
+            RaiseError(ERR_ADDRESS,
+                       "Image block %u (the device's blocks less 4) lacks the configuration record's signature 0x%08X "
+                       "in its first 4 bytes",
+                       FirstTopBlock(), kSignature);
+        }
         for (u32 entry = 0; entry < kEntries; ++entry) {
             const u32 block = EntryBlock(entry).value_or(0);
             if (block < m_dev_blocks) continue;

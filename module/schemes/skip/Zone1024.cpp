@@ -18,7 +18,7 @@ u32 CompactZoneScheme::NumBlocksProgGet() {
 void CompactZoneScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
     for (u32 dut : kDuts) {
         phys[dut] = BlockNumTranslateProg(dut, logical);
-        if (phys[dut] >= m_dev_blocks && IsInPlay(dut)) RaiseError(ERR_ADDRESS);
+        if (phys[dut] >= m_dev_blocks && IsInPlay(dut)) RaiseNoPlace(dut, logical);
     }
 }
 

@@ -160,7 +160,7 @@ u32 BBMgrXSR131::PartitionOf(u32 block) const {
     for (u32 number = 0; number < kPartitions; ++number) {
         if (block < m_partitions[number].reserve.End()) return number;
     }
-    RaiseError(ERR_ADDRESS);
+    RaiseError(ERR_ADDRESS, "Block %u lies beyond the reserve of the last partition", block);
 }
 
 void BBMgrXSR131::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
@@ -178,7 +178,7 @@ void BBMgrXSR131::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
 }
 
 ServedPage BBMgrXSR131::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) {
-    if (page > m_pages_per_block) RaiseError(ERR_ADDRESS);
+    if (page > m_pages_per_block) RaiseBeyondRange(blk, page);
     const u32 number = PartitionOf(blk);
     const Partition& partition = m_partitions[number];
     if (blk < partition.reserve.first) return BadBlockMgr::PageDataGet(blk, page, info);

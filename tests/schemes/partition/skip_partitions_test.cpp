@@ -233,6 +233,10 @@ TEST(FixedPartitions, ABlockThatIsPushedOutMustBeBlank) {
     EXPECT_FALSE(rig.Socket(4, {1}).Socket(3, {15}).Socket(2, {1, 15}).Run());
     EXPECT_TRUE(rig.Passed(4) && rig.Passed(3));
     EXPECT_EQ(rig.Verdict(2), "fail (program, block 14, page 0)");
+    EXPECT_THAT(rig.Events(), testing::Contains(HasSubstr("has no good block left")).Times(1));
+    EXPECT_TRUE(
+        rig.Logged("Skt2 has no good block left for image block 14, which holds data: its bad blocks push it "
+                   "out of its area"));
     EXPECT_THAT(rig.Layout(4, 14, 16), ElementsAre(13, 14, 16));
     EXPECT_THAT(rig.Layout(3, 14, 16), ElementsAre(14, kBad, 16));
     EXPECT_THAT(rig.Chip(4).Overwrites(), IsEmpty());

@@ -161,7 +161,9 @@ TEST(Gbbm2Upcb, RefusesAnLpcbPageThatArrivesShort) {
         SchemeRig rig(id, Settings(), kWide2048);
         ASSERT_TRUE(rig.Set(kLocation, 1).Select({{240, 242}}).Run()) << id;
         rig.GetHost().Script().withheld_image_bytes = 1;
-        EXPECT_TRUE(rig.Socket(4).EndsInError(40)) << id;
+        EXPECT_TRUE(
+            rig.Socket(4).EndsInError(40, "The host gave fewer than the 2112 bytes of the image asked for at byte "))
+            << id;
     }
 }
 

@@ -69,7 +69,11 @@ TEST(SkipBehindABlock, MeetsTheEndOfTheDevice) {
         SchemeRig rig(id);
         rig.Select({{2007, 2007}}).Socket(4).Socket(3, BlockRun(9, 41)).Run();
         EXPECT_TRUE(rig.Passed(4)) << id;
-        EXPECT_TRUE(rig.Socket(4).Socket(3, BlockRun(9, 40)).EndsInError(40)) << id;
+        EXPECT_TRUE(
+            rig.Socket(4)
+                .Socket(3, BlockRun(9, 40))
+                .EndsInError(40, "Too many bad blocks on Skt3: no good block is left on the device for block 20"))
+            << id;
     }
 }
 

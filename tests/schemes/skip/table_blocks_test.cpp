@@ -398,7 +398,9 @@ TEST(ConfigurationRecord, Mx31NamesEachDevicesBlocksInAllFourTopBlocks) {
                                                    {548, Le32({1, 2004})},
                                                    {836, Le32({2, 2047})}});
     SchemeRig rig(scheme::BBMgr_Skip_MX31);
-    EXPECT_TRUE(rig.EndsInError(40));
+    EXPECT_TRUE(rig.EndsInError(40,
+                                "Image block 2044 (the device's blocks less 4) lacks the configuration record's "
+                                "signature 0x400DB1B1 in its first 4 bytes"));
     rig.Patch(2044, 0, 0, record).Patch(2044, 2, 9, {1}).Patch(2044, 3, 9, {2}).Patch(2045, 8, 0, {3});
     ASSERT_TRUE(rig.Patch(2003, 0, 0, {4}).Patch(2004, 0, 0, {5}).Socket(4, {3, 2047}).Socket(3).Run());
 
