@@ -48,9 +48,9 @@ public:
     }
 
     // The record that a read brings back names the blocks of the device that was read, and is turned back into
-    // the image's once it is in, so that a copy made from the read file names its own. Its block of the skipped
-    // area and its count of bad blocks stay as the device has them: they are the device's alone, and a copy
-    // writes its own.
+    // the image's once it is in, so that a copy made from the read file names its own; its codes are made anew.
+    // Its block of the skipped area and its count of bad blocks stay as the device has them: they are the
+    // device's alone, and a copy writes its own.
     Bytes PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) override {
         if (const auto read = m_read_record.Arrived(info)) RestoreReadRecord(read->bytes);
         const Bytes bytes = BadBlockMgr::PageDataGetRead(blk, page, info);
@@ -115,9 +115,9 @@ private:
 
     void RestoreReadRecord(Bytes page) const {
         const u32 dut = DutBeingRead();
+        const PageReader entries(*this, page);
         PageWriter record(*this, page);
         for (u32 entry = 0; entry < kEntries; ++entry) {
-            const PageReader entries(*this, page);
             if (entries.U32(EntryTypeOffset(entry)) == kUnusedEntryType) continue;
             record.At(EntryBlockOffset(entry)).U32(LogicalAt(dut, entries.U32(EntryBlockOffset(entry))));
         }
