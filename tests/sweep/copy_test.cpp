@@ -1,5 +1,8 @@
 // A production line makes copies from a read of a device that passed: the read file, cut to the image's size, is
 // the image of the next job. A copy so made must hold what the image itself would have put on it.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 
@@ -83,11 +86,15 @@ protected:
         return read.outcome.Passed(kMasterSocket) ? station.ReadImage() : std::vector<u8>{};
     }
 
+    // A file of its own, as other runs of the sweep may go on at the same time.
     std::filesystem::path WriteReadFile(const std::vector<u8>& bytes) const {
-        const std::filesystem::path file = testing::TempDir() + "copy-from-read-" + GetParam().name + ".bin";
-        std::ofstream(file, std::ios::binary)
+        std::string name = testing::TempDir() + "copy-from-read-XXXXXX";
+        const int descriptor = mkstemp(name.data());
+        if (descriptor < 0) throw std::runtime_error("no temporary file");
+        close(descriptor);
+        std::ofstream(name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return file;
+        return name;
     }
 
     const sim::Job m_job = cli::ReadJobFile(GetParam().path);
