@@ -34,6 +34,7 @@ inline constexpr Exemption kExemptions[] = {
     {scheme::BBMgr_Npartition_Skip, Rule::SameAlone, "a block that is pushed out of its partition in one socket is dropped in all"},
     {scheme::BBMgr_Npartition_Skip, Rule::SameWhenCopiedFromARead, "a read leaves the blocks that the master dropped blank"},
     {scheme::BBMgr_Voicemate2, Rule::SameWhenCopiedFromARead, "the example's region table is noise, which points outside the region where a read cannot follow"},
+    {scheme::BBMgr_Voicemate2_1_27, Rule::SameWhenCopiedFromARead, "the example's region tables are noise, which points outside the regions where a read cannot follow"},
     {scheme::BBMgr_Spare_Pool, Rule::SameWhenCopiedFromARead, "a read brings back the flags of the blocks that the master replaced"},
     {scheme::BBMgr_Symbian, Rule::SameWhenCopiedFromARead, "the bad-block table's block is not read"},
     {scheme::BBMgr_Skip_DPS, Rule::SameWhenCopiedFromARead, "the four top blocks are not read"},
