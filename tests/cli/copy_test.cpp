@@ -30,7 +30,7 @@ protected:
 
 // The configuration record names blocks 1 and 2 in its first two entries and 8 in its last, and lies in page 0
 // of block 5: the first of the four top blocks, which stays in place on both devices.
-TEST_F(CopyFromARead, OfTheConfigurationRecordNamesTheCopysOwnBlocks) {
+TEST_F(CopyFromARead, NamesItsOwnBlocksInTheConfigurationRecord) {
     constexpr std::size_t kBlockBytes = 4 * 2112;
     constexpr std::size_t kRecord = 5 * kBlockBytes;
     UseExample(134, "skip/134-mx31.bin",
