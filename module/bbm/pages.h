@@ -44,6 +44,33 @@ private:
     HostArray<u8> m_bytes;
 };
 
+// A page that a read has been given the place of, for a scheme that puts right what the device holds in it. The
+// device's words are in only once the read asks for the next page or ends the range; a range that was broken off
+// takes its buffer with it, and the page is dropped.
+class ArrivingReadPage {
+public:
+    struct Page {
+        u32 block = 0;
+        u32 page = 0;
+        Bytes bytes;
+        ImagePageInfo range;  // the host's buffer of the range that holds it
+    };
+
+    void Hold(const Page& page) { m_page = page; }
+    void Drop() { m_page.reset(); }
+
+    // At a request of the read: the page held before, when it lies in the range that the request is for.
+    std::optional<Page> Arrived(const ImagePageInfo& range) {
+        if (m_page && m_page->range.image_p != range.image_p) m_page.reset();
+        return Arrived();
+    }
+    // At the end of the range.
+    std::optional<Page> Arrived() { return std::exchange(m_page, std::nullopt); }
+
+private:
+    std::optional<Page> m_page;
+};
+
 // The image's page, except that a blank one is not programmed; it is verified like any other.
 ServedPage ServeUnlessBlank(BadBlockMgr& scheme, u32 blk, u32 page, const ImagePageInfo& info);
 

@@ -10,6 +10,10 @@ std::string Describe(const Gang& gang) {
     return text;
 }
 
+std::string PlaceText(const sim::PageAddress& at) {
+    return "block " + std::to_string(at.block) + ", page " + std::to_string(at.page);
+}
+
 std::string GangResult::Verdict(u32 socket) const {
     return outcome.Verdict(socket) + (outcome.error ? ", " + sim::Describe(*outcome.error) : "");
 }
@@ -48,6 +52,14 @@ u32 Station::SelectionEnd() {
     u32 end = m_chip.geometry.blocks;
     while (end > 0 && !m_programmer.GetHost().SectorFlagGet(PROGRAM_LIST, end - 1)) --end;
     return end;
+}
+
+std::vector<u8> Station::ReadImage() {
+    if (!m_programmer.HasReadImage()) return {};
+    const sim::Image& image = m_programmer.GetHost().GetImage();
+    std::vector<u8> bytes(image.Size());
+    image.Copy(0, bytes);
+    return bytes;
 }
 
 }  // namespace nandgang::test

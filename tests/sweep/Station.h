@@ -13,6 +13,9 @@ using Gang = std::map<u32, BadBlocks>;
 
 std::string Describe(const Gang& gang);
 
+// "block 17, page 3"
+std::string PlaceText(const sim::PageAddress& at);
+
 struct GangResult {
     sim::Outcome outcome;
     sim::Chips chips;
@@ -36,6 +39,8 @@ public:
     void SetReadLimit(std::optional<u32> blocks) { m_programmer.SetReadLimit(blocks); }
     // One past the last block selected for programming, as the job and the scheme's Initialize left the selection.
     u32 SelectionEnd();
+    // What the last run's read brought back, cut to the size of the job's image; empty when it brought nothing.
+    std::vector<u8> ReadImage();
 
 private:
     sim::ChipSpec m_chip;

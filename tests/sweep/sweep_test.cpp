@@ -13,10 +13,6 @@ constexpr u32 kSmallRangeBlocks = 1;
 constexpr u32 kLifeCycleGangs = 3;
 constexpr u32 kReadGangs = 2;
 
-std::string PlaceText(const sim::PageAddress& at) {
-    return "block " + std::to_string(at.block) + ", page " + std::to_string(at.page);
-}
-
 bool IsMarkOrFill(ConstBytes page) {
     return std::ranges::all_of(page, [](u8 byte) { return byte == 0x00 || byte == kErasedByte; });
 }

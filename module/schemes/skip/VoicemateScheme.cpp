@@ -64,12 +64,9 @@ ServedPage VoicemateScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info) 
 // the next request, or at the end of the range. So a verify after the read, and a copy, patch them as for the image.
 // A page of a range that was broken off lies in a buffer that is gone.
 Bytes VoicemateScheme::PageDataGetRead(u32 blk, u32 page, ImagePageInfo& info) {
-    if (m_read_page.range.image_p != info.image_p) m_read_page = {};
-    RestoreReadPage();
+    if (const auto read = m_read_page.Arrived(info)) RestoreReadPage(*read);
     const Bytes bytes = BadBlockMgr::PageDataGetRead(blk, page, info);
-    if (AddressTable* table = TableOf(blk); table != nullptr && !bytes.empty()) {
-        m_read_page = {table, blk, page, bytes, info};
-    }
+    if (TableOf(blk) != nullptr && !bytes.empty()) m_read_page.Hold({blk, page, bytes, info});
     return bytes;
 }
 
@@ -150,12 +147,10 @@ u32 VoicemateScheme::MovedAddress(const AddressTable& table, u32 dut, u32 addres
 }
 
 // The page takes the place of the staged one, as the image that the host now has holds it.
-void VoicemateScheme::RestoreReadPage() {
-    const ReadPage read = std::exchange(m_read_page, {});
-    if (read.table == nullptr) return;
-    if (read.block == read.table->codes_block) return RestoreReadCodes(read);
+void VoicemateScheme::RestoreReadPage(const ArrivingReadPage::Page& read) {
+    AddressTable& table = *TableOf(read.block);
+    if (read.block == table.codes_block) return RestoreReadCodes(table, read);
 
-    AddressTable& table = *read.table;
     const u32 dut = DutBeingRead();
     PageWriter writer(*this, read.bytes, ByteOrder::Big);
     for (u32 offset = 0; offset < read.bytes.size(); offset += kAddressBytes) {
@@ -170,8 +165,7 @@ void VoicemateScheme::RestoreReadPage() {
 // kept the code that the image has for it, while one that was moved onto it got the code of where it points: so
 // where the device holds another code there, the image had the device's address itself, and gets it back, also in
 // the host's page when this range holds it.
-void VoicemateScheme::RestoreReadCodes(const ReadPage& read) {
-    AddressTable& table = *read.table;
+void VoicemateScheme::RestoreReadCodes(AddressTable& table, const ArrivingReadPage::Page& read) {
     const u32 dut = DutBeingRead();
     const Bytes addresses = Bytes(table.addresses).subspan(read.page * m_page_sz_bytes, m_page_sz_bytes);
     const bool range_holds_addresses =
@@ -224,7 +218,7 @@ u32 VoicemateScheme::LogicalBlockAt(u32 dut, u32 block) {
 
 void VoicemateScheme::PrepareDevice(u32 dut) {
     m_logical_blocks = {};
-    m_read_page = {};
+    m_read_page.Drop();
     for (AddressTable& table : m_tables) table.read_range = nullptr;
     if (!CheckListRoom(*this, dut, (m_page_sz_bytes - kBadBlocksOffset) / kAddressBytes)) return;
     if (!Zones(dut).RegionsFit()) {

@@ -16,7 +16,9 @@ public:
     using BBMgr_Skip::BBMgr_Skip;
 
     void Initialize() override;
-    void NewImageDataNotify() override { RestoreReadPage(); }
+    void NewImageDataNotify() override {
+        if (const auto read = m_read_page.Arrived()) RestoreReadPage(*read);
+    }
     u32 NumBlocksProgGet() override { return m_dev_blocks; }
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override;
     ServedPage PageDataGet(u32 blk, u32 page, ImagePageInfo& info) override;
@@ -42,15 +44,6 @@ private:
         u32 read_range_offset = 0;
     };
 
-    // A page of a table that a read has brought, where the tables are to be as the image has them.
-    struct ReadPage {
-        AddressTable* table = nullptr;
-        u32 block = 0;
-        u32 page = 0;
-        Bytes bytes;
-        ImagePageInfo range;  // the host's buffer of the range that holds it
-    };
-
     void PrepareDevice(u32 dut) override;
 
     VoicemateZones Zones(u32 dut) const { return {m_plan, m_dev_blocks, BadBlocks(dut)}; }
@@ -65,8 +58,8 @@ private:
     ServedPage ServeTablePage(const AddressTable& table, u32 blk, u32 page);
     u32 MovedAddress(const AddressTable& table, u32 dut, u32 address) const;
 
-    void RestoreReadPage();
-    void RestoreReadCodes(const ReadPage& read);
+    void RestoreReadPage(const ArrivingReadPage::Page& read);
+    void RestoreReadCodes(AddressTable& table, const ArrivingReadPage::Page& read);
     u32 UnmovedAddress(const AddressTable& table, u32 dut, u32 address);
     u32 LogicalBlockAt(u32 dut, u32 block);
 
@@ -81,7 +74,8 @@ private:
     std::array<AddressTable, 2 + 3 * kMostGroups> m_tables;
     u32 m_table_count = 0;
 
-    ReadPage m_read_page;
+    // A page of a table that a read has brought, where the tables are to be as the image has them.
+    ArrivingReadPage m_read_page;
     // For each block of the DUT being read, the logical block that it holds; built at the first need.
     HostArray<u32> m_logical_blocks;
     u32 m_logical_dut = 0;
