@@ -251,6 +251,11 @@ public:
     void FailDut(DutFailure failure);
     [[gnu::format(printf, 3, 4)]] void FailDut(DutFailure failure, const char* format, ...);
 
+    // For a device whose bad blocks the layout cannot hold, found out at power-up: unless the device is out of play
+    // already, posts "Skt<n>: " and the text, and fails the device alone, so that the others go on. The scheme then
+    // builds nothing for it that could overflow.
+    [[gnu::format(printf, 3, 4)]] void FailUnfitDut(DutFailure failure, const char* format, ...);
+
     // 1 once the host has answered "stop" to a failure since NewDevicesNotify, else 0.
     int StopRequested() const { return m_stop_requested ? 1 : 0; }
 

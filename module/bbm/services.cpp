@@ -106,6 +106,17 @@ void BadBlockMgr::FailDut(DutFailure failure, const char* format, ...) {
     FailDut(failure);
 }
 
+void BadBlockMgr::FailUnfitDut(DutFailure failure, const char* format, ...) {
+    if (!IsInPlay(failure.dut)) return;
+    Message message("Skt%u: ", SocketOfDut(failure.dut));
+    std::va_list arguments;
+    va_start(arguments, format);
+    message.AppendList(format, arguments);
+    va_end(arguments);
+    m_api_p->EvtLogPost(message.Text());
+    FailDut(failure);
+}
+
 bool BadBlockMgr::IsInPlay(u32 dut) const {
     return IsActive(dut) && !HasDut(m_failed_duts, dut);
 }

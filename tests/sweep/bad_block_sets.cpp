@@ -16,11 +16,6 @@ std::set<u32> BlockLikeSettings(const sim::Job& job) {
     return values;
 }
 
-u32 AllowedBadBlocks(const sim::Job& job) {
-    const auto setting = job.settings.find("BB: max allowed");
-    return setting != job.settings.end() ? std::get<u32>(setting->second) : job.DeviceGeometry().max_bad_blocks;
-}
-
 // The blocks on both sides of each border, a border being named by the block after it.
 std::vector<u32> BlocksBeside(const std::set<u32>& borders, u32 device_blocks) {
     std::set<u32> blocks;
@@ -72,6 +67,11 @@ BadBlocks SomeOf(const std::vector<u32>& blocks, u32 count, Dice& dice) {
 }
 
 }  // namespace
+
+u32 AllowedBadBlocks(const sim::Job& job) {
+    const auto setting = job.settings.find("BB: max allowed");
+    return setting != job.settings.end() ? std::get<u32>(setting->second) : job.DeviceGeometry().max_bad_blocks;
+}
 
 std::vector<BadBlocks> BadBlockSets(const sim::Job& job, const std::set<u32>& written_blocks, Dice& dice) {
     const u32 end = job.DeviceGeometry().blocks;

@@ -14,6 +14,9 @@ using BadBlocks = std::set<u32>;
 // blocks that it was seen to write; and as many as a limit allows, and one more.
 std::vector<BadBlocks> BadBlockSets(const sim::Job& job, const std::set<u32>& written_blocks, Dice& dice);
 
+// How many bad blocks the job allows a device.
+u32 AllowedBadBlocks(const sim::Job& job);
+
 // "{3, 17-20}"
 std::string Describe(const BadBlocks& blocks);
 

@@ -17,6 +17,7 @@ enum class Rule {
     SameWhenProgrammedAgain,  // a device that passed, as it left, through the job once more
     VerifyPassesAfterRead,    // a device that passed, read and then verified against what was read
     SameWhenCopiedFromARead,  // a device programmed from a read of one that passed, as if from the image
+    SoundBesideUnfit,         // some device has more bad blocks than the layout holds, and fails alone
 };
 
 struct Exemption {
@@ -30,6 +31,7 @@ struct Exemption {
 inline constexpr Exemption kExemptions[] = {
     {scheme::BBMgr_None, Rule::BadBlocksStayEmpty, "None writes the image as it is"},
     {scheme::BBMgr_SamMS, Rule::SameWhenCopiedFromARead, "the image moves down by a page, which a read does not undo"},
+    {scheme::BBMgr_None, Rule::SoundBesideUnfit, "None writes the image as it is, whatever the bad blocks"},
     {scheme::BBMgr_SamMS, Rule::VerifyPassesAfterRead, "the image moves down by a page, which a read does not undo"},
     {scheme::BBMgr_Npartition_Skip, Rule::SameAlone, "a block that is pushed out of its partition in one socket is dropped in all"},
     {scheme::BBMgr_Npartition_Skip, Rule::SameWhenCopiedFromARead, "a read leaves the blocks that the master dropped blank"},

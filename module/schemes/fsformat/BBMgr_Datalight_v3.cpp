@@ -17,7 +17,11 @@ private:
     u32 PlaceBlocks(u32 dut, FlashFxBbmPage& map) override {
         MarkBadReserveBlocks(dut, map);
         const u32 pair = FindFreePair(BadBlocks(dut));
-        if (pair != kNoBlock) BlockMapGenerate(m_bad_list[dut], pair, map);
+        if (pair == kNoBlock) return kNoBlock;
+        if (!BlockMapGenerate(m_bad_list[dut], pair, map)) {
+            FailUnfitDut(dut, "BlockMapGenerate found too many blocks!\n");
+            return kNoBlock;
+        }
         return pair;
     }
 
@@ -37,7 +41,8 @@ private:
         return kNoBlock;
     }
 
-    void BlockMapGenerate(BadBlockList& bad_blocks, u32 pair, FlashFxBbmPage& map) const {
+    // False when the reserve runs out of replacements.
+    bool BlockMapGenerate(BadBlockList& bad_blocks, u32 pair, FlashFxBbmPage& map) const {
         map.MarkMapPair(pair);
         ReserveAllocator reserve(bad_blocks, Reserve());
         for (BB_LIST_ENTRY& bad : bad_blocks) {
@@ -45,9 +50,10 @@ private:
             do {
                 bad.replacement = reserve.TakeHighest();
             } while (BlockRange{pair, kCopies}.Contains(bad.replacement));
-            if (reserve.RanOut()) RaiseError(ERR_CONFIG, "BlockMapGenerate found too many blocks!\n");
+            if (reserve.RanOut()) return false;
             map.MarkReplacement(bad);
         }
+        return true;
     }
 };
 

@@ -49,10 +49,8 @@ public:
         RequireInitialized();
         for (u32 dut : kDuts) {
             if (!HasDut(dut_mask, dut)) continue;
-            if (!HasSparesLeft(dut)) {
-                dbgprintf("Too many bad blocks on Skt%u, need:%u blocks\n", SocketOfDut(dut),
-                          BadBlocks(dut).Count() + 1);
-                FailDut(dut);
+            if (!HasSpareFor(dut, blk)) {
+                FailForSpares(dut, blk);
                 continue;
             }
             CheckPosition(dut, blk);
@@ -76,10 +74,25 @@ public:
     }
 
 private:
-    bool HasSparesLeft(u32 dut) const {
-        const BadBlockList& list = BadBlocks(dut);
-        return list.Count() < m_max_bad_blocks && list.CountIn(DataBlocks(0)) < kDriverSpares &&
-               list.CountIn(DataBlocks(1)) < kDriverSpares;
+    // Each driver has spares for its own bad blocks only. A block outside both is failed for its place.
+    bool HasSpareFor(u32 dut, u32 bad_block) const {
+        return BadBlocks(dut).Count() < m_max_bad_blocks && !IsDriverFull(dut, bad_block / kDriverBlocks);
+    }
+
+    bool IsDriverFull(u32 dut, u32 driver) const {
+        return driver < kDrivers && BadBlocks(dut).CountIn(DataBlocks(driver)) >= kDriverSpares;
+    }
+
+    void FailForSpares(u32 dut, u32 bad_block) {
+        const u32 needed = BadBlocks(dut).Count() + 1;
+        dbgprintf("Too many bad blocks on Skt%u, need:%u blocks\n", SocketOfDut(dut), needed);
+        const u32 driver = bad_block / kDriverBlocks;
+        if (IsDriverFull(dut, driver)) {
+            FailUnfitDut(dut, "Too many bad blocks in blocks %u-%u, which have %u spares", DataBlocks(driver).first,
+                         DataBlocks(driver).Last(), kDriverSpares);
+        } else {
+            FailUnfitDut(dut, "Too many bad blocks, need:%u blocks", needed);
+        }
     }
 
     void CheckPosition(u32 dut, u32 bad_block) {

@@ -1,4 +1,4 @@
-// Four areas without spares, in which a bad block ends the job, and plain skipping from block 8194. The first page
+// Four areas without spares, in which a bad block fails the device, and plain skipping from block 8194. The first page
 // of that image block lists the device's bad blocks.
 #include "bbm/BBMgr_Skip.h"
 #include "bbm/registry.h"
@@ -41,7 +41,9 @@ private:
     void PrepareDevice(u32 dut) override {
         if (!IsInPlay(dut)) return;
         for (const AreaEnd& end : kAreaEnds) {
-            if (BadBlocks(dut).CountIn({0, end.block}) != 0) RaiseError(ERR_CONFIG, "%s", end.overflow_text);
+            if (BadBlocks(dut).CountIn({0, end.block}) == 0) continue;
+            FailUnfitDut(dut, "%s", end.overflow_text);
+            return;
         }
         WriteFramedList(*this, dut, m_table.Fresh(dut), kLeastSlots);
     }

@@ -35,8 +35,8 @@ BlockRange PantechScheme::Extent(u32 dut, BlockRange image_blocks) const {
 
 void PantechScheme::PrepareDevice(u32 dut) {
     for (const Area& partition : {Partition(0), Partition(1)}) {
-        if (Extent(dut, partition.ImageBlocks()).End() > partition.end && IsInPlay(dut)) {
-            RaiseError(ERR_CONFIG, "Device Block in block map exceeds device FS start.");
+        if (Extent(dut, partition.ImageBlocks()).End() > partition.end) {
+            FailUnfitDut(dut, "Device Block in block map exceeds device FS start.");
         }
     }
 }

@@ -26,7 +26,7 @@ protected:
     // The device blocks, good and bad, over which a run of a partition's first image blocks is laid.
     BlockRange Extent(u32 dut, BlockRange image_blocks) const;
 
-    // Error 553 when one of the first two partitions does not fit a device that is in play.
+    // Fails a device on which one of the first two partitions does not fit.
     void PrepareDevice(u32 dut) override;
 
     Area AreaOf(u32 block) const override;

@@ -15,11 +15,9 @@ u32 CompactZoneScheme::NumBlocksProgGet() {
     return std::min(m_img_blocks, ImageBlocksOf(m_zone_count).first + m_dev_blocks % Zone1024::kBlocks);
 }
 
+// A block pushed off the device has no place there.
 void CompactZoneScheme::BlockNumTranslate(u32 logical, PhysBlocks& phys) {
-    for (u32 dut : kDuts) {
-        phys[dut] = BlockNumTranslateProg(dut, logical);
-        if (phys[dut] >= m_dev_blocks && IsInPlay(dut)) RaiseNoPlace(dut, logical);
-    }
+    for (u32 dut : kDuts) phys[dut] = BlockNumTranslateProg(dut, logical);
 }
 
 void CompactZoneScheme::PrepareDevice(u32 dut) {
@@ -27,6 +25,18 @@ void CompactZoneScheme::PrepareDevice(u32 dut) {
         const u32 count = BadBlocks(dut).CountIn(Zone1024::Blocks(zone));
         if (count <= MostBadBlocksIn(zone)) continue;
         FailDut(dut, "Too many bad blocks in DUT%u (Zone %u: %u blks)", dut + 1, zone, count);
+        return;
+    }
+    CheckRemnant(dut);
+}
+
+// What is left of the device behind its last whole zone has no spares, so a bad block there pushes the last image
+// blocks off the device.
+void CompactZoneScheme::CheckRemnant(u32 dut) {
+    for (u32 logical = ImageBlocksOf(m_zone_count).first; logical < NumBlocksProgGet(); ++logical) {
+        if (!IsSelected(logical) || BlockNumTranslateProg(dut, logical) < m_dev_blocks) continue;
+        const u32 count = BadBlocks(dut).CountIn(BlockRange::From(Zone1024::Blocks(m_zone_count).first));
+        FailUnfitDut(dut, "Too many bad blocks in DUT%u (Zone %u: %u blks)", dut + 1, m_zone_count, count);
         return;
     }
 }

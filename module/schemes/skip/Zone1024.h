@@ -25,11 +25,13 @@ protected:
     CompactZoneScheme(const SchemeArgs& args, u32 first_zone_blocks)
         : SkipScheme(args), m_first_zone_blocks(first_zone_blocks) {}
 
-    // Fails a device with more bad blocks in a zone than MostBadBlocksIn allows.
+    // Fails a device with more bad blocks in a zone than MostBadBlocksIn allows, or with a selected image block
+    // that they push off the device.
     void PrepareDevice(u32 dut) override;
     virtual u32 MostBadBlocksIn(u32 zone) const { return Zone1024::kBlocks - ImageBlocksOf(zone).count; }
 
     BlockRange ImageBlocksOf(u32 zone) const;
+    void CheckRemnant(u32 dut);
 
     // Where an image block lies on one DUT.
     u32 BlockNumTranslateProg(u32 dut, u32 logical) const;

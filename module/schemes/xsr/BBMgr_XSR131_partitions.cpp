@@ -60,7 +60,8 @@ public:
 private:
     void LayOutPartitions();
     void PrepareDevice(u32 dut) override;
-    void CalculateReplacementBlks(u32 dut);
+    // The first partition whose reserve cannot hold the replacements and control blocks, if one cannot.
+    std::optional<u32> CalculateReplacementBlks(u32 dut);
     void PCBBufferGenerate(u32 dut, u32 number);
 
     // The boot area counts with the first partition.
@@ -120,17 +121,27 @@ void BBMgrXSR131::PrepareDevice(u32 dut) {
     if (!IsInPlay(dut) || !CheckMapRoom(*this, dut, kMapEntriesPerSector)) {
         m_bad_list[dut].CutTo(0);  // A failed device must not end the others' job by overflowing a reserve.
     }
-    CalculateReplacementBlks(dut);
+    if (const std::optional<u32> overflowing = CalculateReplacementBlks(dut)) {
+        FailUnfitDut(dut, "RBA table overflow in partition %u", *overflowing);
+        m_bad_list[dut].CutTo(0);
+        CalculateReplacementBlks(dut);
+    }
     for (u32 number = 0; number < kPartitions; ++number) PCBBufferGenerate(dut, number);
 }
 
-void BBMgrXSR131::CalculateReplacementBlks(u32 dut) {
-    for (Partition& partition : m_partitions) {
+std::optional<u32> BBMgrXSR131::CalculateReplacementBlks(u32 dut) {
+    std::optional<u32> overflowing;
+    for (u32 number = 0; number < kPartitions; ++number) {
+        Partition& partition = m_partitions[number];
         const ReserveAreas areas{.locked = {}, .unlocked = partition.image, .reserve = partition.reserve};
         const std::optional<ControlBlocks> control = AllocateReserve(m_bad_list[dut], areas, kGbbm2Places);
-        if (!control) RaiseError(ERR_DATA, "RBA table overflow");
-        partition.control[dut] = *control;
+        if (control) {
+            partition.control[dut] = *control;
+        } else if (!overflowing) {
+            overflowing = number;
+        }
     }
+    return overflowing;
 }
 
 void BBMgrXSR131::PCBBufferGenerate(u32 dut, u32 number) {

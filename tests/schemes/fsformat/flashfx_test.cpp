@@ -260,10 +260,13 @@ TEST(FlashFx, WithoutAReserveNoDevicePasses) {
     EXPECT_TRUE(proportional.Logged("Max user data size = 132059136 bytes"));  // 977 blocks
 }
 
-TEST(FlashFx, Version3ReportsBadReserveBlocksAndEndsTheJobWhenTheReserveRunsOut) {
+TEST(FlashFx, Version3ReportsBadReserveBlocksAndFailsADeviceWhoseReserveRunsOutAlone) {
     SchemeRig rig(scheme::BBMgr_Datalight_v3);
     rig.Socket(4, {2042}).Socket(3, BlockRun(200, 47));
-    EXPECT_TRUE(rig.EndsInError(553, "BlockMapGenerate found too many blocks!\n"));
+    EXPECT_FALSE(rig.Run());
+    EXPECT_EQ(rig.ErrorCode(), 0U) << rig.ErrorText();
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(3));
+    EXPECT_TRUE(rig.Logged("Reserved block array too small, need:47 blocks on DUT2 \n"));
     EXPECT_TRUE(rig.Logged("RBA area bad blocks - Skt:0 Index:5"));
 }
 

@@ -89,6 +89,35 @@ TEST(OknfsDrivers, FailADeviceWithABadTableBlockOrNoSparesLeft) {
     EXPECT_THAT(rig.WrittenBlocks(4), ElementsAre(2046));
 }
 
+// Either driver takes 32 bad blocks, whatever the other has and in whichever order they are found.
+TEST(OknfsDrivers, EachTakeAsManyBadBlocksAsTheyHaveSpares) {
+    struct Case {
+        u32 in_first;
+        u32 in_second;
+    };
+    for (const auto [in_first, in_second] : {Case{32, 1}, Case{1, 32}, Case{32, 31}, Case{31, 31}, Case{32, 32}}) {
+        SCOPED_TRACE(std::to_string(in_first) + " + " + std::to_string(in_second));
+        std::vector<u32> bad_blocks = BlockRun(1, in_first);
+        for (u32 block : BlockRun(1024, in_second)) bad_blocks.push_back(block);
+        SchemeRig rig(scheme::BBMgr_Fuj_Skip, {}, kTwoDrivers);
+        ASSERT_TRUE(rig.Pattern(2048).Select({{990, 991}, {1982, 1983}}).Socket(4, bad_blocks).Socket(3).Run());
+        EXPECT_THAT(rig.Read(4, 1023, 0, 8, 4), ElementsAreArray(Be32({in_first})));
+        EXPECT_THAT(rig.Read(4, 2047, 0, 8, 4), ElementsAreArray(Be32({in_second})));
+        EXPECT_THAT(rig.PlacesOf(4, 990), ElementsAre(990 + in_first));
+        EXPECT_THAT(rig.PlacesOf(4, 1982), ElementsAre(2014 + in_second));
+    }
+}
+
+TEST(OknfsDrivers, FailADeviceWithMoreBadBlocksInADriverThanItsSparesAlone) {
+    SchemeRig rig(scheme::BBMgr_Fuj_Skip, {}, kTwoDrivers);
+    rig.Pattern(2048).Select({{990, 991}, {1982, 1983}}).Socket(4, BlockRun(1, 33)).Socket(3, {5, 1024});
+    EXPECT_FALSE(rig.Run());
+    EXPECT_EQ(rig.Verdict(4), "fail (read, block 0, page 0)");
+    EXPECT_TRUE(rig.Logged("Skt4: Too many bad blocks in blocks 0-1022, which have 32 spares"));
+    EXPECT_TRUE(rig.Passed(3));
+    EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
+}
+
 // Reads the system block as the target does, checking each unit's code.
 ByteVector ReadSystemBlock(const SchemeRig& rig, u32 socket) {
     ByteVector block;

@@ -271,14 +271,17 @@ TEST(AreaSkip, FailsOnlyTheDeviceThatIsOverALimit) {
 TEST(AreaSkip, EndsTheJobWhereAnAreaOverflows) {
     const std::pair<u32, const char*> areas[] = {{15, "APP"}, {16, "Data"}, {8167, "Loader"}, {8193, "Invalid"}};
     for (const auto& [bad, name] : areas) {
-        EXPECT_TRUE(SchemeRig(scheme::BBMgr_Skip_BBM, {}, Tiny(8448))
-                        .Socket(4, {bad})
-                        .EndsInError(553, std::string(name) + " start."));
+        SchemeRig rig(scheme::BBMgr_Skip_BBM, {}, Tiny(8448));
+        EXPECT_FALSE(rig.Socket(4, {bad}).Socket(3).PowerUp());
+        EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
+        EXPECT_TRUE(rig.Logged("Skt4: Device Block in block map exceeds device " + std::string(name) + " start."));
     }
 
     SchemeRig full(scheme::BBMgr_Pantech_Skip, kPartitionBytes, Tiny(4096));
     EXPECT_TRUE(full.Set("Pantech: Data 1 Size (in bytes)", 1919 * 0x4200).PowerUp());
-    EXPECT_TRUE(full.Socket(4, {3199}).EndsInError(553, "exceeds device FS start."));
+    EXPECT_FALSE(full.Socket(4, {3199}).Socket(3).PowerUp());
+    EXPECT_THAT(full.FailedSockets(), ElementsAre(4));
+    EXPECT_TRUE(full.Logged("Skt4: Device Block in block map exceeds device FS start."));
 }
 
 TEST(AreaSkip, RefusesADeviceOrSettingThatItWasNotMadeFor) {
@@ -398,7 +401,17 @@ TEST(SystemBlockZones, FailADeviceOnWhichABlockHasNoGoodPlaceOfItsOwn) {
     EXPECT_THAT(rig.Layout(4, 1000, 1002), ElementsAre(kErased, 1000, kErased));
     EXPECT_THAT(rig.Layout(4, 2024, 2025), ElementsAre(2024, 2025));
 
-    EXPECT_TRUE(rig.EmptySockets().Socket(4, BlockRun(100, 24)).EndsInError(40, "too many bad block"));
+    rig.EmptySockets().Socket(4, BlockRun(100, 24)).Socket(3);
+    EXPECT_FALSE(rig.Run());
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(4));
+    EXPECT_TRUE(rig.Logged("Skt4: too many bad block"));
+    EXPECT_THAT(rig.WrittenBlocks(4), IsEmpty());
+
+    // Unselected, the block that leaves its zone has no place, and a read leaves it out.
+    ASSERT_TRUE(rig.Select({{999, 999}}).Socket(4, BlockRun(100, 24)).Run());
+    ASSERT_TRUE(rig.ReadBack(4, 1001));
+    EXPECT_EQ(rig.ReadBackBlock(999), 999);
+    EXPECT_EQ(rig.ReadBackBlock(1000), kErased);
 }
 
 TEST(ClosingUpZones, MarkTheAddedBadBlocks) {

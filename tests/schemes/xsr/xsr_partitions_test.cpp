@@ -151,10 +151,13 @@ TEST(ThreePartitions, FailsOnlyTheDevicesThatDoNotFit) {
     EXPECT_TRUE(rig.Logged("Bad block before the first partition on Skt2"));
 }
 
-TEST(ThreePartitions, EndsTheJobOnAFullReserveOrASmallDevice) {
+TEST(ThreePartitions, FailADeviceWithAFullReserveAndRefuseASmallDevice) {
     SchemeRig rig(kThreePartitions);
     EXPECT_TRUE(rig.Socket(4, {0, 10, 11, 12, 13, 14}).PowerUp());
-    EXPECT_TRUE(rig.Socket(4, BlockRun(10, 6)).EndsInError(552, "RBA table overflow"));
+    EXPECT_FALSE(rig.Socket(4, BlockRun(10, 6)).Socket(3, BlockRun(300, 5)).Socket(2, BlockRun(600, 31)).PowerUp());
+    EXPECT_THAT(rig.FailedSockets(), ElementsAre(2, 4));
+    EXPECT_TRUE(rig.Logged("Skt4: RBA table overflow in partition 0"));
+    EXPECT_TRUE(rig.Logged("Skt2: RBA table overflow in partition 2"));
     EXPECT_TRUE(SchemeRig(kThreePartitions, {}, kSmallPage8).EndsInError(553, "three partitions"));
 }
 
