@@ -30,8 +30,8 @@ struct Exemption {
 // clang-format off
 inline constexpr Exemption kExemptions[] = {
     {scheme::BBMgr_None, Rule::BadBlocksStayEmpty, "None writes the image as it is"},
-    {scheme::BBMgr_SamMS, Rule::SameWhenCopiedFromARead, "the image moves down by a page, which a read does not undo"},
     {scheme::BBMgr_None, Rule::SoundBesideUnfit, "None writes the image as it is, whatever the bad blocks"},
+    {scheme::BBMgr_SamMS, Rule::SameWhenCopiedFromARead, "the image moves down by a page, which a read does not undo"},
     {scheme::BBMgr_SamMS, Rule::VerifyPassesAfterRead, "the image moves down by a page, which a read does not undo"},
     {scheme::BBMgr_Npartition_Skip, Rule::SameAlone, "a block that is pushed out of its partition in one socket is dropped in all"},
     {scheme::BBMgr_Npartition_Skip, Rule::SameWhenCopiedFromARead, "a read leaves the blocks that the master dropped blank"},
