@@ -3,8 +3,10 @@
 //     bench_hamming           lists the codes, a line each: the name and the bytes of a block
 //     bench_hamming CODE      runs that one over 3 MiB, and prints the number of data bytes and of blocks
 //     bench_hamming --time    prints the nanoseconds that each code takes a byte, with the data in the cache
-//                             (8 KiB, coded again and again) and out of it (128 MiB, coded from start to end)
+//                             (8 KiB, coded again and again) and out of it (128 MiB, coded from start to end),
+//                             and for the blocks of 256 and 512 bytes the times of the word-wise code beside them
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -20,6 +22,7 @@
 #include "ecc/mx31_ecc.h"
 #include "ecc/remap_table_ecc.h"
 #include "ecc/xsr_ecc.h"
+#include "word_wise_hamming.h"
 
 namespace nandgang::bench {
 namespace {
@@ -75,6 +78,12 @@ constexpr std::array kCodes{
     CodeOf<kFsmcMainBytes, MakeSTMEcc>("MakeSTMEcc"),
 };
 
+// Not counted: the yardsticks of the time.
+constexpr std::array kWordWise{
+    CodeOf<256, WordWiseHamming<256>>("word-wise 256"),
+    CodeOf<512, WordWiseHamming<512>>("word-wise 512"),
+};
+
 std::vector<u8> RandomData(std::size_t bytes) {
     std::vector<u8> data(bytes);
     std::minstd_rand random;
@@ -95,14 +104,46 @@ double NanosecondsPerByte(const Code& code, ConstBytes data, u32 passes) {
     return best / (static_cast<double>(passes) * static_cast<double>(data.size() - data.size() % code.block_bytes));
 }
 
+struct Times {
+    double in_cache;
+    double out_of_cache;
+};
+
+Times TimesOf(const Code& code, ConstBytes spread) {
+    return {NanosecondsPerByte(code, spread.first(kInCacheBytes), 2000), NanosecondsPerByte(code, spread, 1)};
+}
+
+// The yardstick has to give the bytes of the code that it stands beside.
+bool WordWiseCodeAgrees(ConstBytes data) {
+    if constexpr (std::endian::native != std::endian::little) return true;
+    for (; data.size() >= 256; data = data.subspan(256)) {
+        if (WordWiseHamming<256>(data.first<256>()) != Calculate_ecc_for_256B(data.first<256>())) return false;
+    }
+    return true;
+}
+
 int Time() {
     const std::vector<u8> spread = RandomData(kOutOfCacheBytes);
-    const ConstBytes cached = ConstBytes(spread).first(kInCacheBytes);
-    std::printf("%-26s %10s %12s\n", "ns/byte", "in cache", "out of cache");
+    if (!WordWiseCodeAgrees(ConstBytes(spread).first(kCountedBytes))) {
+        std::fprintf(stderr, "the word-wise code disagrees with Calculate_ecc_for_256B\n");
+        return 1;
+    }
+    std::printf("%-26s %10s %12s %20s\n", "ns/byte", "in cache", "out of cache", "times the word-wise");
+    for (const Code& code : kWordWise) {
+        const Times times = TimesOf(code, spread);
+        std::printf("%-26s %10.3f %12.3f\n", code.name, times.in_cache, times.out_of_cache);
+    }
     for (const Code& code : kCodes) {
-        const double in_cache = NanosecondsPerByte(code, cached, 2000);
-        const double out_of_cache = NanosecondsPerByte(code, spread, 1);
-        std::printf("%-26s %10.3f %12.3f\n", code.name, in_cache, out_of_cache);
+        const Times times = TimesOf(code, spread);
+        std::printf("%-26s %10.3f %12.3f", code.name, times.in_cache, times.out_of_cache);
+        const auto* yardstick = std::ranges::find(kWordWise, code.block_bytes, &Code::block_bytes);
+        if (yardstick != kWordWise.end()) {
+            // Timed again beside the code, so that both see the same load.
+            const Times word_wise = TimesOf(*yardstick, spread);
+            std::printf(" %9.2f %10.2f", times.in_cache / word_wise.in_cache,
+                        times.out_of_cache / word_wise.out_of_cache);
+        }
+        std::printf("\n");
     }
     return 0;
 }

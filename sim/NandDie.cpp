@@ -159,7 +159,7 @@ void NandDie::StartRead() {
     m_stuck = effect == Fault::Effect::StaysBusy;
     if (effect != Fault::Effect::DoesNothing) {
         const ConstBytes page = m_in_otp ? m_chip->OtpPage(at.block, at.page) : m_chip->Page(at.block, at.page);
-        std::ranges::copy(page, m_register.begin());
+        std::memcpy(m_register.data(), page.data(), page.size());
     }
     if (effect == Fault::Effect::Fails) m_chip->FlipABitOfEachByte(m_register);
 

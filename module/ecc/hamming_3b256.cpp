@@ -7,11 +7,14 @@ namespace {
 
 constexpr u32 kColumnPieceBits = 2 * kColumnAddressBits;
 
-EccCode<3> PackLowFirst(const AddressParities& parities) {
+// The pieces in one integer, low in its lowest byte, then high, then columns 1 1: made whole before they are
+// split, so that the bytes leave in one register.
+u32 Pieces(const AddressParities& parities) {
     constexpr u32 kFiller = 0b11;
     const u32 pairs = parities.PairsFrom(0);
     const u32 lines = pairs >> kColumnPieceBits;
-    return {static_cast<u8>(lines), static_cast<u8>(lines >> 8), static_cast<u8>(pairs << 2 | kFiller)};
+    const u32 columns = (pairs << 2 | kFiller) & 0xFF;
+    return columns << 16 | lines;
 }
 
 template <std::size_t kSize>
@@ -24,16 +27,17 @@ EccCode<4> CodeAsWord(EccBlock<kSize> data) {
 }  // namespace
 
 EccCode<3> Make3BYTEECC(EccBlock<256> data) {
-    return PackLowFirst(ParitiesOf(data));
+    return LowByteFirst<3>(Pieces(ParitiesOf(data)));
 }
 
 EccCode<3> Calculate_ecc_for_256B(EccBlock<256> data) {
-    const auto [low, high, columns] = fnCalECCFor256Byte(data);
-    return {high, low, columns};
+    const u32 pieces = Pieces(ParitiesOf(data).Complemented());
+    const u32 high_first = (pieces & 0xFF) << 8 | (pieces >> 8 & 0xFF);
+    return LowByteFirst<3>((pieces & 0xFF0000) | high_first);
 }
 
 EccCode<3> fnCalECCFor256Byte(EccBlock<256> data) {
-    return PackLowFirst(ParitiesOf(data).Complemented());
+    return LowByteFirst<3>(Pieces(ParitiesOf(data).Complemented()));
 }
 
 EccCode<4> tools_calculate_ecc(EccBlock<128> data) {

@@ -19,8 +19,9 @@ constexpr EccCode<kSize> LowByteFirst(Integer value) {
 
 template <std::size_t kSize, typename Integer>
 constexpr EccCode<kSize> HighByteFirst(Integer value) {
-    EccCode<kSize> code = LowByteFirst<kSize>(value);
-    std::ranges::reverse(code);
+    static_assert(kSize <= sizeof value);
+    EccCode<kSize> code{};
+    for (std::size_t i = 0; i < kSize; ++i) code[i] = static_cast<u8>(value >> 8 * (kSize - 1 - i));
     return code;
 }
 

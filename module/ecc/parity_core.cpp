@@ -1,13 +1,22 @@
 #include "ecc/parity_core.h"
 
 namespace nandgang {
+namespace {
 
-AddressParities ParitiesOf(EccSector data) {
-    return ParitySums(data).Fold();
+template <std::size_t kSize>
+u64 PackedParities(EccBlock<kSize> data) {
+    const AddressParities parities = ParitySums(data).Fold();
+    return parities.set | u64{parities.clear} << 32;
 }
 
-AddressParities ParitiesOf(EccBlock<256> data) {
-    return ParitySums(data).Fold();
+}  // namespace
+
+u64 SetAndClearOf(EccSector data) {
+    return PackedParities(data);
+}
+
+u64 SetAndClearOf(EccBlock<256> data) {
+    return PackedParities(data);
 }
 
 }  // namespace nandgang

@@ -189,8 +189,23 @@ private:
     Word m_all_words = 0;
 };
 
-// The parities of the two usual block sizes, compiled once for all the codes that pack them.
-AddressParities ParitiesOf(EccSector data);
-AddressParities ParitiesOf(EccBlock<256> data);
+// The parities of the two usual block sizes, compiled once for all the codes that pack them. The two masks come
+// back as one integer, Sk in the low half: a structure of them would come back through memory, and each code would
+// wait for it there. The width is then a constant of each code.
+u64 SetAndClearOf(EccSector data);
+u64 SetAndClearOf(EccBlock<256> data);
+
+template <std::size_t kSize>
+constexpr AddressParities UnpackedParities(u64 set_and_clear) {
+    return {static_cast<u32>(set_and_clear), static_cast<u32>(set_and_clear >> 32), ParitySums<kSize>::kAddressBits};
+}
+
+inline AddressParities ParitiesOf(EccSector data) {
+    return UnpackedParities<kSectorBytes>(SetAndClearOf(data));
+}
+
+inline AddressParities ParitiesOf(EccBlock<256> data) {
+    return UnpackedParities<256>(SetAndClearOf(data));
+}
 
 }  // namespace nandgang
