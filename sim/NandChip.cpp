@@ -108,6 +108,7 @@ void NandChip::Hang() {
 }
 
 void NandChip::RecordMisuse(const char* format, ...) {
+    ++m_misuse_count;
     if (m_misuse.size() == kMisuseLinesKept) return;
     Message line;
     std::va_list arguments;

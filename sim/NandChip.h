@@ -108,6 +108,7 @@ public:
     // command set forbid, these are: a program of a page below one that was programmed since the block's erase, and
     // more programs of one page between erases than `partial_programs`.
     const std::vector<std::string>& Misuse() const { return m_misuse; }
+    u64 MisuseCount() const { return m_misuse_count; }  // kept or not
     [[gnu::format(printf, 2, 3)]] void RecordMisuse(const char* format, ...);
 
     // Pages that were programmed again with other data, with no erase in between.
@@ -160,6 +161,7 @@ private:
     std::vector<Fault> m_faults;
     std::vector<WeakBits> m_weak_bits;
     std::vector<std::string> m_misuse;
+    u64 m_misuse_count = 0;
     std::vector<PageAddress> m_overwrites;
     u64 m_junk_state;
 };
