@@ -38,8 +38,8 @@ public:
     u32 SelectionEnd();
 
 private:
+    sim::Job m_job;
     sim::ChipSpec m_chip;
-    std::vector<sim::Operation> m_operations;
     sim::Programmer m_programmer;
 };
 

@@ -150,9 +150,7 @@ protected:
 
 private:
     void Report(Rule rule, const Gang& gang, u32 socket, const std::string& finding) {
-        const bool exempt = std::ranges::any_of(kExemptions, [&](const Exemption& exemption) {
-            return exemption.scheme_id == GetParam().id && exemption.rule == rule;
-        });
+        const bool exempt = IsExempt(GetParam().id, rule);
         // A fault tends to show on many sets, and the first few say it all.
         constexpr u32 kReportsPerRule = 3;
         if (exempt || ++m_reports[rule] > kReportsPerRule) return;
