@@ -27,16 +27,15 @@ u64 Mix(u64& state) {
     return z ^ (z >> 31);
 }
 
-// A mark or a fill clears whole bytes and leaves the rest erased. A page of data has other bytes somewhere.
-bool IsMarkOrFill(ConstBytes data) {
-    return std::ranges::all_of(data, [](u8 byte) { return byte == 0x00 || byte == kErasedByte; });
-}
-
 bool SameBytes(ConstBytes data, ConstBytes page) {
     return data.empty() || std::memcmp(data.data(), page.data(), data.size()) == 0;
 }
 
 }  // namespace
+
+bool IsMarkOrFill(ConstBytes page) {
+    return std::ranges::all_of(page, [](u8 byte) { return byte == 0x00 || byte == kErasedByte; });
+}
 
 void SeedJunk(u64 seed) {
     junk_seed = {seed, 0};

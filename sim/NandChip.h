@@ -48,6 +48,9 @@ struct ChipSpec {
     u32 partial_programs = 4;
 };
 
+// A mark or a fill clears whole bytes and leaves the rest erased; a page of data has other bytes somewhere.
+bool IsMarkOrFill(ConstBytes page);
+
 // How a record of misuse begins that names data in a factory-bad block.
 inline constexpr std::string_view kDataInFactoryBadBlock = "data programmed into factory-bad block";
 

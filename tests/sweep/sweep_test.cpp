@@ -17,10 +17,6 @@ std::string PlaceText(const sim::PageAddress& at) {
     return "block " + std::to_string(at.block) + ", page " + std::to_string(at.page);
 }
 
-bool IsMarkOrFill(ConstBytes page) {
-    return std::ranges::all_of(page, [](u8 byte) { return byte == 0x00 || byte == kErasedByte; });
-}
-
 sim::Job CycleByCycle(sim::Job job) {
     job.engine = !job.engine;
     return job;
@@ -160,7 +156,7 @@ private:
     void CheckWrites(const Gang& gang, u32 socket, const sim::NandChip& chip) {
         const BadBlocks& bad_blocks = gang.at(socket);
         for (const sim::PageAddress& at : chip.WrittenPages()) {
-            if (!bad_blocks.contains(at.block) || IsMarkOrFill(chip.Page(at.block, at.page))) continue;
+            if (!bad_blocks.contains(at.block) || sim::IsMarkOrFill(chip.Page(at.block, at.page))) continue;
             Report(Rule::BadBlocksStayEmpty, gang, socket, "it passes with data in bad " + PlaceText(at));
             break;
         }
