@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,16 +47,16 @@ inline bool IsExempt(u32 scheme_id, Rule rule) {
     });
 }
 
-inline u32 SchemeOf(const sim::Job& job) {
+inline std::optional<u32> SchemeOf(const sim::Job& job) {
     const auto setting = job.settings.find(sim::kSchemeSetting);
     const u32* id = setting != job.settings.end() ? std::get_if<u32>(&setting->second) : nullptr;
-    return id != nullptr ? *id : 0;
+    return id != nullptr ? std::optional(*id) : std::nullopt;
 }
 
 // What the chip records of the job's misuse, but for the data in factory-bad blocks of a scheme that may put it there.
 inline std::vector<std::string> UnexcusedMisuse(const sim::Job& job, const sim::NandChip& chip) {
     std::vector<std::string> misuse = chip.Misuse();
-    if (IsExempt(SchemeOf(job), Rule::BadBlocksStayEmpty)) {
+    if (const auto scheme_id = SchemeOf(job); scheme_id && IsExempt(*scheme_id, Rule::BadBlocksStayEmpty)) {
         std::erase_if(misuse, [](const std::string& line) { return line.starts_with(sim::kDataInFactoryBadBlock); });
     }
     return misuse;
