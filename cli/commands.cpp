@@ -57,6 +57,21 @@ void SaveOutputs(const sim::Job& job, sim::Programmer& programmer) {
     for (OutputFile& output : outputs) output.MoveIntoPlace();
 }
 
+// A line for each socket whose device the module misused: a fault of the module, whatever the verdict.
+void WarnOfMisuse(const sim::Job& job, sim::Programmer& programmer, std::ostream& err) {
+    for (const sim::JobSocket& socket : job.sockets) {
+        const sim::NandChip& chip = programmer.Chip(socket.number);
+        if (chip.MisuseCount() == 0) continue;
+        err << "nandgang: warning: socket " << socket.number << ": the device was misused ";
+        if (chip.MisuseCount() == 1) {
+            err << "once: ";
+        } else {
+            err << chip.MisuseCount() << " times; the first: ";
+        }
+        err << chip.Misuse().front() << '\n';
+    }
+}
+
 ExitStatus RunJob(const sim::Job& job, bool debug, std::ostream& out, std::ostream& err) {
     sim::ProgrammerOptions options;
     if (debug) options.debug = [&err](std::string_view text) { err << text; };
@@ -73,6 +88,7 @@ ExitStatus RunJob(const sim::Job& job, bool debug, std::ostream& out, std::ostre
     for (const sim::JobSocket& socket : job.sockets) {
         out << "socket " << socket.number << ": " << outcome.Verdict(socket.number) << '\n';
     }
+    WarnOfMisuse(job, programmer, err);
     if (powered_up) SaveOutputs(job, programmer);
 
     if (outcome.error) return kExitError;

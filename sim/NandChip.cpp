@@ -1,5 +1,6 @@
 #include "sim/NandChip.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <stdexcept>
@@ -31,6 +32,10 @@ bool SameBytes(ConstBytes data, ConstBytes page) {
 }
 
 }  // namespace
+
+bool IsMarkOrFill(ConstBytes page) {
+    return std::ranges::all_of(page, [](u8 byte) { return byte == 0x00 || byte == kErasedByte; });
+}
 
 void SeedJunk(u64 seed) {
     junk_seed = {seed, 0};
@@ -108,6 +113,7 @@ void NandChip::Hang() {
 }
 
 void NandChip::RecordMisuse(const char* format, ...) {
+    ++m_misuse_count;
     if (m_misuse.size() == kMisuseLinesKept) return;
     Message line;
     std::va_list arguments;
@@ -131,7 +137,7 @@ std::optional<Fault::Effect> NandChip::Program(PageAddress at, ConstBytes data) 
     Block& block = m_blocks[at.block];
     ++block.programs;
     StoredPage& stored = Stored(at.block, at.page);
-    CheckProgramRules(at, stored);
+    CheckProgramRules(at, stored, data);
     const bool programmed_before = stored.programs++ != 0;
     block.top_page = std::max(block.top_page.value_or(0), at.page);
 
@@ -168,11 +174,18 @@ std::optional<Fault::Effect> NandChip::Erase(u32 block) {
     return effect;
 }
 
-// Programs of a factory-bad block are exempt: the algorithm rightly writes marks and zero fills there, into pages that
-// already hold the maker's mark and in whatever order its mark pages come.
-void NandChip::CheckProgramRules(PageAddress at, const StoredPage& stored) {
+// Marks and zero fills are all that belongs in a factory-bad block. They are exempt from the rules: they go into pages
+// that already hold the maker's mark, and in whatever order their pages come. Anything else there is data that the
+// target will never find, on a block that may not keep it.
+void NandChip::CheckProgramRules(PageAddress at, const StoredPage& stored, ConstBytes data) {
     const Block& block = m_blocks[at.block];
-    if (block.factory_bad) return;
+    if (block.factory_bad) {
+        if (!IsMarkOrFill(data)) {
+            RecordMisuse("%.*s %u, page %u", static_cast<int>(kDataInFactoryBadBlock.size()),
+                         kDataInFactoryBadBlock.data(), at.block, at.page);
+        }
+        return;
+    }
     if (block.top_page && *block.top_page > at.page) {
         RecordMisuse("a program of block %u, page %u after its page %u", at.block, at.page, *block.top_page);
     }

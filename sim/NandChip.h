@@ -48,6 +48,12 @@ struct ChipSpec {
     u32 partial_programs = 4;
 };
 
+// A mark or a fill clears whole bytes and leaves the rest erased; a page of data has other bytes somewhere.
+bool IsMarkOrFill(ConstBytes page);
+
+// How a record of misuse begins that names data in a factory-bad block.
+inline constexpr std::string_view kDataInFactoryBadBlock = "data programmed into factory-bad block";
+
 // A page of the array. Blocks are numbered across all dies.
 struct PageAddress {
     u32 block = 0;
@@ -105,9 +111,11 @@ public:
     void Hang();
 
     // What no algorithm may do to a chip, a line each. Only the first few are kept. Besides what the bus and the
-    // command set forbid, these are: a program of a page below one that was programmed since the block's erase, and
-    // more programs of one page between erases than `partial_programs`.
+    // command set forbid, these are: a program of a page below one that was programmed since the block's erase, more
+    // programs of one page between erases than `partial_programs`, and a program of a factory-bad block with anything
+    // but bytes of 00h and FFh, which is all that marks and fills hold.
     const std::vector<std::string>& Misuse() const { return m_misuse; }
+    u64 MisuseCount() const { return m_misuse_count; }  // kept or not
     [[gnu::format(printf, 2, 3)]] void RecordMisuse(const char* format, ...);
 
     // Pages that were programmed again with other data, with no erase in between.
@@ -142,7 +150,7 @@ private:
     std::optional<Fault::Effect> Erase(u32 block);
     void ProgramOtp(PageAddress at, ConstBytes data) { ClearBits(m_otp[at], data); }
 
-    void CheckProgramRules(PageAddress at, const StoredPage& stored);
+    void CheckProgramRules(PageAddress at, const StoredPage& stored, ConstBytes data);
     u64 NextJunk();
     void FillWithJunk(StoredPage& stored);
     void FlipABitOfEachByte(Bytes data);
@@ -160,6 +168,7 @@ private:
     std::vector<Fault> m_faults;
     std::vector<WeakBits> m_weak_bits;
     std::vector<std::string> m_misuse;
+    u64 m_misuse_count = 0;
     std::vector<PageAddress> m_overwrites;
     u64 m_junk_state;
 };

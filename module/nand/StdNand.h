@@ -369,9 +369,11 @@ private:
     void LoadEnginePage(const PhysBlocks& die_blk, const SchemePage& page, bool second_buffer);
     ALG_RESULT_E ProgramPerSocketPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page);
     bool VerifiesWhileProgramming() const;
+    bool FollowsProgram() const;
     bool ProgramHasVerified() const;
+    u32 PagesToVerify() const;
     u8 OfActiveDuts(u32 engine_result);
-    ALG_RESULT_E JudgeCompare(u32 blk, u32 page, u32 result);
+    ALG_RESULT_E JudgeCompare(u32 blk, u32 page, u32 pages, u32 result);
     u8 UncountedDuts(u32 result);
     ALG_RESULT_E RecountPage(u32 blk, const PhysBlocks& die_blk, const SchemePage& page, u32 uncompared, u8 duts);
     u16 ProcessVerifyBitFail(u32 blk, u32 page, u16 mask);

@@ -107,18 +107,30 @@ bool StdNand::VerifiesWhileProgramming() const {
     return m_bVerifyAfterProg && m_ErrBitsAllowed == 0;
 }
 
+// Whether this is the verify of the host's program step, after a program of these devices.
+bool StdNand::FollowsProgram() const {
+    const bool programmed = (m_FirstOpFlags & kFirstProgram) == 0;
+    return programmed && *Host().CurrentOpGet() == HOST_OP_VERIFY;
+}
+
 // Whether this verify follows a program that compared each page it sent. That leaves only the blank pages which the
 // job or the scheme did not send, and which may hold anything.
 bool StdNand::ProgramHasVerified() const {
-    const bool programmed = (m_FirstOpFlags & kFirstProgram) == 0;
-    return VerifiesWhileProgramming() && programmed && *Host().CurrentOpGet() == HOST_OP_VERIFY;
+    return VerifiesWhileProgramming() && FollowsProgram();
+}
+
+// The pages of each block that this verify compares. Where "Verify After Programming" was asked and the program could
+// not compare, this verify is that compare, and samples nothing.
+u32 StdNand::PagesToVerify() const {
+    const bool stands_in = m_bVerifyAfterProg && !VerifiesWhileProgramming() && FollowsProgram();
+    return stands_in ? m_PagesPerBlock : PagesToCompare();
 }
 
 ALG_RESULT_E StdNand::Verify_SM(ImagePageInfo& info) {
     const BlockRange range = RangeToVerify(info);
     os::dbgprintf("StdNand::Verify_SM() blk %u to %u\n", range.first, range.Last());
-    if (PagesToCompare() != m_PagesPerBlock) {
-        os::dbgprintf("StdNand::Verify_SM() - Verifying %u device pages per device block\n", PagesToCompare());
+    if (PagesToVerify() != m_PagesPerBlock) {
+        os::dbgprintf("StdNand::Verify_SM() - Verifying %u device pages per device block\n", PagesToVerify());
     }
     if (range.count == 0) return ALG_PASS;
     if (ProgramHasVerified() && !m_bPagesLeftOut) {
@@ -133,6 +145,7 @@ ALG_RESULT_E StdNand::Verify_SM(ImagePageInfo& info) {
 
 ALG_RESULT_E StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, const PhysBlocks& die_blk) {
     const u32 uncompared = UncomparedWords(blk);
+    const u32 pages = PagesToVerify();
     const BusScope engine(*this, BusScope::kEngine);
     CompareWholeWords();
 
@@ -143,7 +156,7 @@ ALG_RESULT_E StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, const PhysBlo
         const u32 compared = *std::exchange(comparing, std::nullopt);
         const u32 result = m_pNandApi->SM_VerData_GetResult();
         const u8 uncounted = UncountedDuts(result);
-        if (JudgeCompare(blk, page, result & ~u32{uncounted}) != ALG_PASS) return ALG_VERIFY_FAIL;
+        if (JudgeCompare(blk, page, pages, result & ~u32{uncounted}) != ALG_PASS) return ALG_VERIFY_FAIL;
         if (uncounted == 0) return ALG_PASS;
         fetched_again = true;
         return RecountPage(blk, die_blk, FetchPage(info, blk, compared), uncompared, uncounted);
@@ -151,7 +164,7 @@ ALG_RESULT_E StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, const PhysBlo
 
     const bool only_blank_pages = ProgramHasVerified();
     u32 pages_sent = 0;
-    const ALG_RESULT_E result = ForEachPageToVerify(info, blk, PagesToCompare(), [&](const SchemePage& page) {
+    const ALG_RESULT_E result = ForEachPageToVerify(info, blk, pages, [&](const SchemePage& page) {
         if (only_blank_pages && !page.IsFree()) return ALG_PASS;
         const bool buffer = pages_sent++ % 2 != 0;
         LoadEnginePage(die_blk, page, buffer);
@@ -167,16 +180,17 @@ ALG_RESULT_E StdNand::VerifyBlock_SM(ImagePageInfo& info, u32 blk, const PhysBlo
         comparing = page.number;
         return ALG_PASS;
     });
-    return result == ALG_PASS ? collect(PagesToCompare()) : result;
+    return result == ALG_PASS ? collect(pages) : result;
 }
 
-ALG_RESULT_E StdNand::JudgeCompare(u32 blk, u32 page, u32 result) {
+// `page` is the one whose compare the engine was started for next, or the count of pages compared after the last.
+ALG_RESULT_E StdNand::JudgeCompare(u32 blk, u32 page, u32 pages, u32 result) {
     const u8 differing = OfActiveDuts(result);
     const u16 failed = differing != 0 ? ProcessVerifyBitFail(blk, page, differing) : 0;
     if (failed == 0) return ALG_PASS;
 
     os::dbgprintf("Verify fail, blk %u, page %u\n", blk, page);
-    const u32 address = DeviceAddrCompute(blk, std::min(page, PagesToCompare() - 1));
+    const u32 address = DeviceAddrCompute(blk, std::min(page, pages - 1));
     return ReportFailure(VERIFY, failed, address, CompareValue()) == Flow::GoOn ? ALG_PASS : ALG_VERIFY_FAIL;
 }
 

@@ -93,8 +93,10 @@ void StdNand::ReadMarkSettings() {
         if (UsesDefaultMark(m_PageMainSize)) MoveDefaultMark(m_BadBlkmarkOffset);
     }
 
+    // The mask has 16 bits, and one that ignores them all is no mask: it would make every block good.
     m_BBMarkCompMask = m_DataCompareMask;
-    if (ReadSetting("BB: mark mask", value) && value != kNoMask && m_DataWidth > 8 && !m_bUse8BitBadBlockMarking) {
+    const bool masks = ReadSetting("BB: mark mask", value) && static_cast<u16>(value) != kNoMask;
+    if (masks && m_DataWidth > 8 && !m_bUse8BitBadBlockMarking) {
         m_BBMarkCompMask = static_cast<u16>(value);
         if (UsesDefaultMark(m_PageMainSize)) MaskDefaultMark(m_BBMarkCompMask);
     }

@@ -81,6 +81,26 @@ TEST_F(CommandTest, NamesWhereASocketFailedAndFinishesTheOthers) {
     EXPECT_TRUE(AllFiles() == (Files{{"used.nand", device}})) << "nothing is read from a failed socket";
 }
 
+// A second program with no erase between goes back to the first pages of each block, three of each here.
+TEST_F(CommandTest, WarnsOnceForEachSocketWhoseDeviceWasMisused) {
+    const std::string sockets = "[[socket]]\nnumber = 1\n" + kSocket;
+    EXPECT_EQ(RunJob("pattern_blocks = 2\nprogram_blocks = [[0, 1]]\noperations = ['erase', 'program', 'program']\n" +
+                     kSkip + SmallDevice() + sockets),
+              0);
+    const std::string misused =
+        ": the device was misused 6 times; the first: a program of block 0, page 0 after its page 3\n";
+    EXPECT_EQ(m_err, "nandgang: warning: socket 1" + misused + "nandgang: warning: socket 4" + misused);
+
+    // No handling puts image block 1 on the bad block 1; the sound socket is not named.
+    EXPECT_EQ(RunJob("pattern_blocks = 2\n[settings]\n\"Bad block handling type\" = 0\n"
+                     "\"Check BB Marker In DataFile\" = 0\n" +
+                     SmallDevice() + sockets + "bad_blocks = [1, 5]\n"),
+              0);
+    EXPECT_EQ(m_err,
+              "nandgang: warning: socket 4: the device was misused 4 times; the first: data programmed into "
+              "factory-bad block 1, page 0\n");
+}
+
 TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
     EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n" + SmallDevice() + kSocket + "file = 'a.nand'\n"),
               2);

@@ -262,6 +262,11 @@ TEST(Chip, RecordsMisuse) {
              rig.Program(Rig::OnAll(rig.Row(3, 5)), Page{0});
              rig.Program(Rig::OnAll(rig.Row(3, 2)), Page{0});
          }},
+        {"data programmed into factory-bad block 3, page 2",
+         [](StartedRig& rig) {
+             for (u32 dut : kDuts) rig.Chip(dut).MarkFactoryBad(3);
+             rig.Program(Rig::OnAll(rig.Row(3, 2)), rig.Pattern(0));
+         }},
         {"a program of block 3, page 6 beyond the 4 that a page takes between erases",
          [](StartedRig& rig) {
              for (int program = 0; program < 5; ++program) rig.Program(Rig::OnAll(rig.Row(3, 6)), Page{0});

@@ -45,6 +45,7 @@ const MarkPlace kMarkPlaces[] = {
     {"a mask on 8 bits", kTinyDevice, {0}, {{"BB: mark mask", 0x00FFU}}},
     {"16 bits", kTinyDevice16, {0, 1}},
     {"16 bits with position and mask", kTinyDevice16, {6}, {{"BB: mark position", 3U}, {"BB: mark mask", 0x00FFU}}},
+    {"16 bits and a mask of all 16", kTinyDevice16, {0, 1}, {{"BB: mark mask", 0xFFFFFFFFU}}},
     {"8-bit marks", kTinyDevice16, {2}, {{"BB: mark position", 1U}}, true},
     {"8-bit marks, swapped", kTinyDevice16, {3}, {{"BB: mark position", 1U}}, true, true},
     {"small pages, 16 bits", kTinySmallPage16, {0, 1}},

@@ -352,6 +352,24 @@ TEST_P(ChipFaults, VerifyLevelSparesPagesOnlyOnTheEngine) {
                 ElementsAre("verify 1/3", GetParam() == Path::Engine ? "pass" : "verify 1/4", "pass", "pass"));
 }
 
+// Where wrong bits are allowed, the verify stands in for the compare while programming, so it may not sample.
+TEST_P(ChipFaults, VerifyAfterProgrammingWithAnAllowanceComparesEveryPageAtAnyLevel) {
+    for (const bool per_socket : {false, true}) {
+        SCOPED_TRACE(per_socket ? "per socket" : "shared");
+        NandRig rig(GetParam());
+        if (per_socket) rig.Use<TaggingScheme>();
+        rig.Chip(1).Inject({Fault::On::Program, DoesNothing, 1, 6});
+        rig.Set("Verify Level", 50).Set("Error bits allowed in one page", 1).Set("Verify After Programming", 1).Run();
+
+        // The engine collects a shared page's compare while it starts the next.
+        const bool pipelined = GetParam() == Path::Engine && !per_socket;
+        EXPECT_THAT(rig.Verdicts(), ElementsAre("pass", pipelined ? "verify 1/7" : "verify 1/6", "pass", "pass"));
+        for (const u32 dut : {0, 2, 3}) {
+            for (u32 block = 0; block < kPatternBlocks; ++block) EXPECT_TRUE(rig.Holds(dut, block, block, per_socket));
+        }
+    }
+}
+
 TEST(VerifyLevel, ThatComesToLessThanAPageStillComparesOne) {
     NandRig rig(Path::Engine);
     rig.Chip(0).FlipBits(1, 0, 0, 0x01);

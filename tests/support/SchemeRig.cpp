@@ -225,6 +225,11 @@ SchemeRig& SchemeRig::EmptySockets() {
     return *this;
 }
 
+SchemeRig& SchemeRig::ExpectMisuse() {
+    m_misuse_expected = true;
+    return *this;
+}
+
 sim::NandChip& SchemeRig::Chip(u32 socket) {
     if (!m_chips.at(DutOfSocket(socket))) Socket(socket);
     return *m_chips[DutOfSocket(socket)];
@@ -294,7 +299,9 @@ testing::AssertionResult SchemeRig::RunLoaded(const std::vector<Operation>& oper
     testing::AssertionResult result(outcome.AllPassed());
     if (outcome.error) result << "\n  " << sim::Describe(*outcome.error);
     for (const auto& [socket, failure] : outcome.sockets) {
-        EXPECT_THAT(ChipIn(socket).Misuse(), IsEmpty()) << "on socket " << socket;
+        if (!m_misuse_expected) {
+            EXPECT_THAT(ChipIn(socket).Misuse(), IsEmpty()) << "on socket " << socket;
+        }
         result << "\n  socket " << socket << ": " << outcome.Verdict(socket);
     }
     for (const std::string& event : Events()) result << "\n    " << sim::AsOneLine(event);

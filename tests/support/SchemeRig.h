@@ -110,6 +110,8 @@ public:
     // Takes the factory's marks off these blocks, which leaves a scheme's table as the only record of them.
     SchemeRig& WipeMarks(u32 socket, const std::vector<u32>& blocks);
     sim::NandChip& Chip(u32 socket);  // for marks, contents and faults
+    // For a job that misuses its chips on purpose: the test looks at their records itself.
+    SchemeRig& ExpectMisuse();
 
     // Initializes the module if it is not loaded; then power-up, ID check, the operations and power-down. True if
     // every socket passed, and otherwise it says why not. The default is erase, blank check, program and verify.
@@ -174,6 +176,7 @@ private:
 
     sim::Job m_job;
     bool m_select_image_blocks = false;
+    bool m_misuse_expected = false;
     std::optional<u32> m_range_blocks;
     std::string m_registration;
     PerDut<std::shared_ptr<sim::NandChip>> m_chips;

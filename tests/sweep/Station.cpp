@@ -1,5 +1,6 @@
 #include "Station.h"
 
+#include "exemptions.h"
 #include "frame/LM_Phapi.h"
 
 namespace nandgang::test {
@@ -19,7 +20,7 @@ std::string GangResult::Verdict(u32 socket) const {
 }
 
 Station::Station(const sim::Job& job, u32 range_blocks)
-    : m_chip(sim::ChipSpecFor(job.DeviceGeometry())), m_operations(job.operations), m_programmer(job) {
+    : m_job(job), m_chip(sim::ChipSpecFor(job.DeviceGeometry())), m_programmer(job) {
     m_programmer.GetHost().Script().range_blocks = range_blocks;
     m_programmer.SetReadLimit(ReadLimitFor(job));
     m_programmer.Initialize();
@@ -34,14 +35,14 @@ Station::~Station() {
 GangResult Station::Run(const Gang& gang) {
     std::vector<sim::JobSocket> sockets;
     for (const auto& [socket, blocks] : gang) sockets.push_back({socket, {blocks.begin(), blocks.end()}});
-    return Run(gang, sim::FreshChips(sockets, m_chip), m_operations);
+    return Run(gang, sim::FreshChips(sockets, m_chip), m_job.operations);
 }
 
 GangResult Station::Run(const Gang& gang, const sim::Chips& chips, const std::vector<sim::Operation>& operations) {
     m_programmer.Insert(chips);
     GangResult result{m_programmer.RunDevices(operations), chips};
     for (const auto& [socket, blocks] : gang) {
-        const std::vector<std::string>& misuse = result.Chip(socket).Misuse();
+        const std::vector<std::string> misuse = UnexcusedMisuse(m_job, result.Chip(socket));
         EXPECT_TRUE(misuse.empty()) << "socket " << socket << " was misused: " << misuse.front() << "\n"
                                     << Describe(gang);
     }

@@ -43,8 +43,8 @@ public:
     std::vector<u8> ReadImage();
 
 private:
+    sim::Job m_job;
     sim::ChipSpec m_chip;
-    std::vector<sim::Operation> m_operations;
     sim::Programmer m_programmer;
 };
 

@@ -1,7 +1,13 @@
 // The rules of the sweep that a scheme breaks on purpose.
 #pragma once
 
-#include "platform/types.h"
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/Job.h"
+#include "sim/NandChip.h"
 #include "support/scheme_ids.h"
 
 namespace nandgang::test {
@@ -29,7 +35,7 @@ struct Exemption {
 // A row for each, in the order of the ids.
 // clang-format off
 inline constexpr Exemption kExemptions[] = {
-    {scheme::BBMgr_None, Rule::BadBlocksStayEmpty, "None writes the image as it is"},
+    {scheme::BBMgr_None, Rule::BadBlocksStayEmpty, "None writes the image as it is, into bad blocks too, and the chip records it"},
     {scheme::BBMgr_None, Rule::SoundBesideUnfit, "None writes the image as it is, whatever the bad blocks"},
     {scheme::BBMgr_SamMS, Rule::SameWhenCopiedFromARead, "the image moves down by a page, which a read does not undo"},
     {scheme::BBMgr_SamMS, Rule::VerifyPassesAfterRead, "the image moves down by a page, which a read does not undo"},
@@ -52,5 +58,26 @@ inline constexpr Exemption kExemptions[] = {
     {scheme::BBMgr_MTK_WCT_V306, Rule::SameWhenCopiedFromARead, "the file-system count lies in a block that is not programmed"},
 };
 // clang-format on
+
+inline bool IsExempt(u32 scheme_id, Rule rule) {
+    return std::ranges::any_of(kExemptions, [&](const Exemption& exemption) {
+        return exemption.scheme_id == scheme_id && exemption.rule == rule;
+    });
+}
+
+inline std::optional<u32> SchemeOf(const sim::Job& job) {
+    const auto setting = job.settings.find(sim::kSchemeSetting);
+    const u32* id = setting != job.settings.end() ? std::get_if<u32>(&setting->second) : nullptr;
+    return id != nullptr ? std::optional(*id) : std::nullopt;
+}
+
+// What the chip records of the job's misuse, but for the data in factory-bad blocks of a scheme that may put it there.
+inline std::vector<std::string> UnexcusedMisuse(const sim::Job& job, const sim::NandChip& chip) {
+    std::vector<std::string> misuse = chip.Misuse();
+    if (const auto scheme_id = SchemeOf(job); scheme_id && IsExempt(*scheme_id, Rule::BadBlocksStayEmpty)) {
+        std::erase_if(misuse, [](const std::string& line) { return line.starts_with(sim::kDataInFactoryBadBlock); });
+    }
+    return misuse;
+}
 
 }  // namespace nandgang::test

@@ -9,6 +9,7 @@
 
 #include "cli/job_file.h"
 #include "cli/job_text.h"
+#include "exemptions.h"
 #include "frame/LM_Phapi.h"
 #include "hostile_cases.h"
 #include "sampling.h"
@@ -58,7 +59,9 @@ std::string HarmDone(sim::Job job, const HostileCase& hostile) {
         return "the host was asked for " + std::to_string(memory.LargestRequest()) + " bytes";
     }
     for (const auto& chip : programmer.GetChips()) {
-        if (chip && !chip->Misuse().empty()) return "a chip was misused: " + chip->Misuse().front();
+        if (!chip) continue;
+        if (const auto misuse = UnexcusedMisuse(job, *chip); !misuse.empty())
+            return "a chip was misused: " + misuse.front();
     }
     return "";
 }

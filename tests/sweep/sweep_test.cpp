@@ -13,10 +13,6 @@ constexpr u32 kSmallRangeBlocks = 1;
 constexpr u32 kLifeCycleGangs = 3;
 constexpr u32 kReadGangs = 2;
 
-bool IsMarkOrFill(ConstBytes page) {
-    return std::ranges::all_of(page, [](u8 byte) { return byte == 0x00 || byte == kErasedByte; });
-}
-
 sim::Job CycleByCycle(sim::Job job) {
     job.engine = !job.engine;
     return job;
@@ -146,9 +142,7 @@ protected:
 
 private:
     void Report(Rule rule, const Gang& gang, u32 socket, const std::string& finding) {
-        const bool exempt = std::ranges::any_of(kExemptions, [&](const Exemption& exemption) {
-            return exemption.scheme_id == GetParam().id && exemption.rule == rule;
-        });
+        const bool exempt = IsExempt(GetParam().id, rule);
         // A fault tends to show on many sets, and the first few say it all.
         constexpr u32 kReportsPerRule = 3;
         if (exempt || ++m_reports[rule] > kReportsPerRule) return;
@@ -158,7 +152,7 @@ private:
     void CheckWrites(const Gang& gang, u32 socket, const sim::NandChip& chip) {
         const BadBlocks& bad_blocks = gang.at(socket);
         for (const sim::PageAddress& at : chip.WrittenPages()) {
-            if (!bad_blocks.contains(at.block) || IsMarkOrFill(chip.Page(at.block, at.page))) continue;
+            if (!bad_blocks.contains(at.block) || sim::IsMarkOrFill(chip.Page(at.block, at.page))) continue;
             Report(Rule::BadBlocksStayEmpty, gang, socket, "it passes with data in bad " + PlaceText(at));
             break;
         }

@@ -3,15 +3,20 @@
 namespace nandgang::test {
 namespace {
 
+// The chips record it as the misuse it is.
 TEST(None, WritesTheImageAsItIsEvenIntoBadBlocks) {
     SchemeRig rig(scheme::BBMgr_None);
     rig.Pattern(2048).Select({{0, 2}, {2047, 2047}}).Socket(4, {0, 1}).Socket(3, BlockRun(2, 50));
-    rig.Set("Check BB Marker In DataFile", 0);
+    rig.Set("Check BB Marker In DataFile", 0).ExpectMisuse();
     ASSERT_TRUE(rig.Run());
     for (u32 socket : {4, 3}) {
         EXPECT_THAT(rig.Layout(socket, 0, 3), ElementsAre(0, 1, 2, kErased));
         EXPECT_EQ(rig.BlockAt(socket, 2047), 2047);
     }
+    EXPECT_EQ(rig.Chip(4).MisuseCount(), 2 * kDefaultDevice.pages_per_block);
+    EXPECT_EQ(rig.Chip(3).MisuseCount(), kDefaultDevice.pages_per_block);
+    EXPECT_EQ(rig.Chip(3).Misuse().front(), "data programmed into factory-bad block 2, page 0");
+    EXPECT_THAT(rig.Chip(4).Misuse(), Each(testing::StartsWith("data programmed into factory-bad block 0, page ")));
 }
 
 TEST(None, MovesTheMarkOnlyOnPagesOf2048Words) {
