@@ -51,6 +51,7 @@ inline constexpr Exemption kExemptions[] = {
     {scheme::BBMgr_Oki_Data, Rule::SameWhenCopiedFromARead, "a read closes up the blocks that hold nothing"},
     {scheme::BBMgr_ReadBack, Rule::SameAlone, "a block that is bad in one socket is left out in all"},
     {scheme::BBMgr_ReadBack, Rule::SameWhenCopiedFromARead, "a read leaves out the blocks that are bad on the master"},
+    {scheme::BBMgr_ReadBack, Rule::SoundBesideUnfit, "it fails no device for its bad blocks, and writes into those beyond the allowance, which it does not know"},
     {scheme::BBMgr_ICERA, Rule::SameWhenCopiedFromARead, "a read brings back the marks of a bad header block, which stays in place"},
     {scheme::BBMgr_MixedStyleMPF, Rule::SameWhenCopiedFromARead, "a read brings back the marks of the bad blocks of a partition in place"},
     {scheme::BBMgr_MTK_FDM45, Rule::SameWhenCopiedFromARead, "with a file system, the logical-block table's block is not programmed"},

@@ -169,8 +169,10 @@ private:
 
     // Every selected block needs a good block to itself. Only the stand-ins of partitions 5 and 6, for which an
     // image has no data, give way to the blocks that they stand in for; and those that are bad have no place. A
-    // device on which data would be left without a place fails before anything is written.
+    // device on which the image's data would be left without a place can be erased and read, and fails a program
+    // or verify before anything is written.
     void SettlePlaces(u32 dut) {
+        m_unplaced[dut] = kNoBlock;
         std::ranges::fill(m_taken, false);
         for (u32 logical = 0; logical < m_img_blocks; ++logical) {
             const u32 block = m_block_map.Get(dut, logical);
@@ -182,12 +184,13 @@ private:
         }
         for (u32 block = 0; block < m_img_blocks; ++block) {
             if (!IsStandIn(block) || !(m_taken[block] || BadBlocks(dut).Contains(block))) continue;
-            if (ProgramsData(block)) {
-                FailForNoPlace(dut, block);
-                return;
-            }
+            if (ProgramsData(block) && m_unplaced[dut] == kNoBlock) m_unplaced[dut] = block;
             m_block_map.Set(dut, block, kNoBlock);
         }
+    }
+
+    void RejectDeviceToWrite(u32 dut) override {
+        if (m_unplaced[dut] != kNoBlock) FailForNoPlace(dut, m_unplaced[dut]);
     }
 
     void FailForNoPlace(u32 dut, u32 logical) {
@@ -202,6 +205,7 @@ private:
 
     PocketMoryLayout m_layout;
     HostArray<bool> m_taken{Host(), m_dev_blocks};  // of the device being mapped
+    PerDut<u32> m_unplaced{kNoBlock, kNoBlock, kNoBlock, kNoBlock};  // a stand-in with data that has no place
     DutPages m_context_pages{*this, PocketMoryLayout::kMostBanks};
     DutPages m_status_pages{*this, PocketMoryLayout::kMostBanks};
 };

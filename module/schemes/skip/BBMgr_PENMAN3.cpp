@@ -1,6 +1,7 @@
 // Zones with an image that is numbered like the device, and system blocks at the top that the image itself bounds.
 // Only the first 1001 blocks of a zone skip; the others stay where they are. A device on which a selected block
-// is pushed out of its zone is failed at power-up; an unselected one that is, a read leaves unread.
+// is pushed out of its zone can be erased and read, and fails a program or verify before anything is written; an
+// unselected block that is pushed out, a read leaves unread.
 #include <cstdlib>
 
 #include "bbm/registry.h"
@@ -65,19 +66,24 @@ private:
             FailDut({dut, 0}, "system block is bad on DUT%u", dut + 1);
         }
         CheckBadBlockCount(dut);
-        if (IsInPlay(dut)) CheckSelectedBlocks(dut);
+        if (IsInPlay(dut)) CheckFixedBlocks(dut);
     }
 
-    // A selected block that skips must stay within its zone. One that does not skip needs its own place to be good,
-    // and free of the blocks that do.
-    void CheckSelectedBlocks(u32 dut) {
+    // A selected block that skips must stay within its zone.
+    void RejectDeviceToWrite(u32 dut) override {
+        for (u32 block = 0; block < m_dev_blocks; ++block) {
+            if (!IsSelected(block) || IsSpare(block) || !Skips(block)) continue;
+            if (BadBlocks(dut).SkipWithin(block, AreaOf(block).Blocks()) != kNoBlock) continue;
+            FailUnfitDut(dut, "too many bad block");
+            return;
+        }
+    }
+
+    // A selected block that does not skip needs its own place to be good, and free of the blocks that do.
+    void CheckFixedBlocks(u32 dut) {
         for (u32 block = 0; block < m_dev_blocks; ++block) {
             if (!IsSelected(block)) continue;
             const u32 place = Skips(block) ? BadBlocks(dut).SkipWithin(block, AreaOf(block).Blocks()) : block;
-            if (place == kNoBlock && !IsSpare(block)) {
-                FailUnfitDut(dut, "too many bad block");
-                return;
-            }
             const bool displaces = place != block && place < m_dev_blocks && !Skips(place) && IsSelected(place);
             if (!displaces && !BadBlocks(dut).Contains(place)) continue;
             FailDut(dut, "Image block %u has no good block of its own on Skt%u", block, SocketOfDut(dut));

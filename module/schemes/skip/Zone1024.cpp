@@ -27,12 +27,11 @@ void CompactZoneScheme::PrepareDevice(u32 dut) {
         FailDut(dut, "Too many bad blocks in DUT%u (Zone %u: %u blks)", dut + 1, zone, count);
         return;
     }
-    CheckRemnant(dut);
 }
 
 // What is left of the device behind its last whole zone has no spares, so a bad block there pushes the last image
-// blocks off the device.
-void CompactZoneScheme::CheckRemnant(u32 dut) {
+// blocks off the device. Such a device can still be erased and read.
+void CompactZoneScheme::RejectDeviceToWrite(u32 dut) {
     for (u32 logical = ImageBlocksOf(m_zone_count).first; logical < NumBlocksProgGet(); ++logical) {
         if (!IsSelected(logical) || BlockNumTranslateProg(dut, logical) < m_dev_blocks) continue;
         const u32 count = BadBlocks(dut).CountIn(BlockRange::From(Zone1024::Blocks(m_zone_count).first));

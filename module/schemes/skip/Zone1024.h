@@ -31,7 +31,7 @@ protected:
     virtual u32 MostBadBlocksIn(u32 zone) const { return Zone1024::kBlocks - ImageBlocksOf(zone).count; }
 
     BlockRange ImageBlocksOf(u32 zone) const;
-    void CheckRemnant(u32 dut);
+    void RejectDeviceToWrite(u32 dut) override;
 
     // Where an image block lies on one DUT.
     u32 BlockNumTranslateProg(u32 dut, u32 logical) const;

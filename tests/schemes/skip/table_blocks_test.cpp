@@ -184,7 +184,9 @@ TEST(TopTable, IsTheSchemesOwnOnlyWithAWellFormedList) {
     for (const Case& each : cases) {
         SCOPED_TRACE(testing::PrintToString(ByteVector(each.list_page.begin(), each.list_page.begin() + 8)));
         SchemeRig rig(scheme::BBMgr_SAMSUNG_Skip, {{"SAMSUNG: Serial Data", 1}});
-        rig.Socket(4).Socket(3, {2047});
+        // The block as a job left it, which the chip does not take for the factory's.
+        rig.Socket(4).Socket(3);
+        for (u32 page : {0, 1}) rig.Chip(3).SetPage(2047, page, zeros);
         for (u32 page : {2, 3}) rig.Chip(3).SetPage(2047, page, each.marks_2_and_3);
         rig.Chip(3).SetPage(2047, 4, each.list_page);
 
