@@ -13,11 +13,13 @@ namespace {
 
 constexpr const char* kWarning = "nandgang: warning: ";
 
-// Whether the job reads or verifies a device before anything programs it.
-bool LooksAtEarlierContents(const sim::Job& job) {
+// Whether the job reads or verifies the socket's device before anything programs it. A read takes only the first
+// socket listed.
+bool LooksAtEarlierContents(const sim::Job& job, const sim::JobSocket& socket) {
+    const bool is_read = &socket == &job.sockets.front();
     for (const sim::Operation operation : job.operations) {
         if (operation == sim::Operation::Program) return false;
-        if (operation == sim::Operation::Read || operation == sim::Operation::Verify) return true;
+        if (operation == sim::Operation::Verify || (operation == sim::Operation::Read && is_read)) return true;
     }
     return false;
 }
@@ -27,7 +29,7 @@ sim::Chips LoadChips(const sim::Job& job, std::ostream& err) {
     for (const sim::JobSocket& socket : job.sockets) {
         if (std::filesystem::exists(socket.file)) {
             LoadDevice(socket.file, *chips[DutOfSocket(socket.number)]);
-        } else if (!socket.file.empty() && LooksAtEarlierContents(job)) {
+        } else if (!socket.file.empty() && LooksAtEarlierContents(job, socket)) {
             err << kWarning << "socket " << socket.number << ": " << socket.file.string()
                 << " does not exist: a fresh chip stands in\n";
         }

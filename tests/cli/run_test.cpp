@@ -125,6 +125,7 @@ TEST_F(CommandTest, WarnsOfSettingsThatNothingReadAndOfDevicesThatAreNotThere) {
         "socket 4: " + (m_folder / "a.nand").string() + " does not exist: a fresh chip stands in\n";
     const std::string unread = "no part of the job read the setting \"Skip Free Page\"\n";
     const std::string misspelt = kSkip + "\"Skip Free Page\" = 1\n";
+    const std::string read_first = "[[socket]]\nnumber = 1\n";
     const struct {
         std::string job, err;
     } cases[] = {
@@ -134,6 +135,13 @@ TEST_F(CommandTest, WarnsOfSettingsThatNothingReadAndOfDevicesThatAreNotThere) {
         {"operations = ['verify']\n" + misspelt + SmallDevice() + kSocket + "file = 'a.nand'\n",
          warning + missing + warning + unread},
         {"operations = ['erase', 'program', 'read']\n" + kSkip + SmallDevice() + kSocket + "file = 'a.nand'\n", ""},
+        // A read takes only the first socket listed: the others of a copy are programmed before anything looks at
+        // them, but a verify after the read does.
+        {"operations = ['read', 'erase', 'program', 'verify']\n" + kSkip + SmallDevice() + read_first + kSocket +
+             "file = 'a.nand'\n",
+         ""},
+        {"operations = ['read', 'verify']\n" + kSkip + SmallDevice() + read_first + kSocket + "file = 'a.nand'\n",
+         warning + missing},
     };
     for (const auto& [job, err] : cases) {
         SCOPED_TRACE(job);
