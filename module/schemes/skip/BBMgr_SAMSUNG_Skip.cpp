@@ -64,10 +64,16 @@ public:
         return own;
     }
 
-    // Only blocks that are not selected can be pushed beyond the highest good block.
+    // Only blocks that are not selected can be pushed beyond the highest good block. A table block that the factory
+    // marked has no place, so that a blank check and a read sit it out.
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
         phys.fill(m_table_block);
-        if (logical == m_table_block) return;
+        if (logical == m_table_block) {
+            for (u32 dut : kDuts) {
+                if (m_table_block_factory_bad[dut]) phys[dut] = kNoBlock;
+            }
+            return;
+        }
         for (u32 dut : kDuts) {
             phys[dut] = std::min(BadBlocks(dut).Skip(logical), BadBlocks(dut).PreviousGood(m_table_block));
         }

@@ -143,6 +143,7 @@ TEST(TopTable, ThatTheFactoryMarkedFailsItsSocketBeforeAnythingIsWritten) {
     EXPECT_TRUE(rig.PowerUp());
     EXPECT_TRUE(rig.Run({Operation::Erase}));
     EXPECT_EQ(rig.BlockAt(3, 2047), kBad);
+    EXPECT_TRUE(rig.Run({Operation::Erase, Operation::BlankCheck}));
     EXPECT_TRUE(rig.ReadBack(3, 2048));
     EXPECT_FALSE(rig.Logged("The table block is bad"));
 
