@@ -204,7 +204,7 @@ private:
     }
 
     PocketMoryLayout m_layout;
-    HostArray<bool> m_taken{Host(), m_dev_blocks};  // of the device being mapped
+    HostArray<bool> m_taken{Host(), m_dev_blocks};                   // of the device being mapped
     PerDut<u32> m_unplaced{kNoBlock, kNoBlock, kNoBlock, kNoBlock};  // a stand-in with data that has no place
     DutPages m_context_pages{*this, PocketMoryLayout::kMostBanks};
     DutPages m_status_pages{*this, PocketMoryLayout::kMostBanks};
