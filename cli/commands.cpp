@@ -38,8 +38,10 @@ sim::Chips LoadChips(const sim::Job& job, std::ostream& err) {
 }
 
 // Names each setting of the job that neither the module nor the host asked for in the whole job: a misspelt name
-// is otherwise ignored without a word.
-void WarnOfUnreadSettings(const sim::Job& job, const sim::HostLog& log, std::ostream& err) {
+// is otherwise ignored without a word. A job that an error report ended has not come to every setting.
+void WarnOfUnreadSettings(const sim::Job& job, const sim::Outcome& outcome, const sim::HostLog& log,
+                          std::ostream& err) {
+    if (outcome.error) return;
     for (const auto& [name, value] : job.settings) {
         if (!log.settings_asked.contains(name))
             err << kWarning << "no part of the job read the setting \"" << name << "\"\n";
@@ -86,7 +88,7 @@ ExitStatus RunJob(const sim::Job& job, bool debug, std::ostream& out, std::ostre
     const sim::Outcome outcome = programmer.RunDevices();
     programmer.Unload();
     if (outcome.error) err << sim::Describe(*outcome.error) << '\n';
-    WarnOfUnreadSettings(job, programmer.GetHost().Log(), err);
+    WarnOfUnreadSettings(job, outcome, programmer.GetHost().Log(), err);
     for (const sim::JobSocket& socket : job.sockets) {
         out << "socket " << socket.number << ": " << outcome.Verdict(socket.number) << '\n';
     }

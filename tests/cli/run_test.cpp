@@ -109,6 +109,13 @@ TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
     EXPECT_TRUE(AllFiles().empty()) << "a device that was never powered up is not saved";
 }
 
+// A job that ends early never comes to the settings of its later steps, which are not taken for misspelt.
+TEST_F(CommandTest, NamesNoUnreadSettingAfterAnErrorReport) {
+    EXPECT_EQ(
+        RunJob("[settings]\n\"Bad block handling type\" = 50\n\"Skip Free Pages\" = 1\n" + SmallDevice() + kSocket), 2);
+    EXPECT_EQ(m_err, "error 553: Unsupported Bad block handling type ID=0x32 (BadBlockMgr, line 404)\n");
+}
+
 TEST_F(CommandTest, PowersDownEvenWhenInitializeFails) {
     EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n[device]\nblocks = 8\n" + kSocket, true), 2);
     EXPECT_THAT(m_err, AllOf(HasSubstr("StdNand::PowerDown"), Not(HasSubstr("StdNand::PowerUp"))));
