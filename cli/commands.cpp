@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <list>
 #include <ostream>
 
@@ -76,6 +77,18 @@ void WarnOfMisuse(const sim::Job& job, sim::Programmer& programmer, std::ostream
     }
 }
 
+// The job's scheme id if the loaded module has no scheme with it.
+std::optional<u32> UnregisteredScheme(const sim::Job& job) {
+    const auto setting = job.settings.find(sim::kSchemeSetting);
+    const u32* id = setting != job.settings.end() ? std::get_if<u32>(&setting->second) : nullptr;
+    if (id == nullptr) return std::nullopt;
+    const std::vector<SchemeRecord> schemes = sim::Registrations();
+    if (std::ranges::any_of(schemes, [id](const SchemeRecord& scheme) { return scheme.unique_id == *id; })) {
+        return std::nullopt;
+    }
+    return *id;
+}
+
 ExitStatus RunJob(const sim::Job& job, bool debug, std::ostream& out, std::ostream& err) {
     sim::ProgrammerOptions options;
     if (debug) options.debug = [&err](std::string_view text) { err << text; };
@@ -86,8 +99,13 @@ ExitStatus RunJob(const sim::Job& job, bool debug, std::ostream& out, std::ostre
     // Power-up follows a sound Initialize, and before it the module has not touched the devices.
     const bool powered_up = programmer.Initialize();
     const sim::Outcome outcome = programmer.RunDevices();
+    const std::optional<u32> unregistered = UnregisteredScheme(job);
     programmer.Unload();
-    if (outcome.error) err << sim::Describe(*outcome.error) << '\n';
+    if (outcome.error) {
+        err << sim::Describe(*outcome.error) << '\n';
+        // The module's report gives the id in hexadecimal, and not where to find those that there are.
+        if (unregistered) err << "nandgang: no scheme has id " << *unregistered << "; `nandgang schemes` lists them\n";
+    }
     WarnOfUnreadSettings(job, outcome, programmer.GetHost().Log(), err);
     for (const sim::JobSocket& socket : job.sockets) {
         out << "socket " << socket.number << ": " << outcome.Verdict(socket.number) << '\n';

@@ -16,9 +16,9 @@ die() {
     exit 2
 }
 
-# Installs those of the packages that are missing, as root or else with sudo, and says so in a line. What the package
-# manager prints is added to build/packages.log. Without apt it can only say what is needed, and without the rights to
-# install, the one line to run as root.
+# Installs those of the packages that are missing, as root or else with sudo, and says so in a line, before sudo asks
+# for a password. What the package manager prints is added to build/packages.log. Without apt it can only say what is
+# needed, and without the rights to install, the one line to run as root. A script asks once for all that it needs.
 need_packages() {
     if ! command -v apt-get >/dev/null || ! command -v dpkg-query >/dev/null; then
         echo "There is no apt here. This needs the equivalents of these Debian packages: $*" >&2
@@ -31,13 +31,19 @@ need_packages() {
     done
     ((${#missing[@]} > 0)) || return 0
 
-    local by_root="as root, run: apt-get install ${missing[*]}"
+    # The lists come first: those of a fresh machine are empty.
+    local by_root="install the missing packages as root, then try again: apt-get update && apt-get install ${missing[*]}"
     if ((EUID != 0)); then
-        can_sudo || die "$by_root"
+        command -v sudo >/dev/null || die "$by_root"
+        # A password can only be typed at a terminal.
+        sudo -n true 2>/dev/null || [[ -t 0 ]] || die "$by_root"
         as_root=(sudo -n)
     fi
+    echo "Installing ${missing[*]}, which the $(basename "$0") script needs, with ${as_root:+sudo }apt-get" \
+        "(its output: build/packages.log)" >&2
+    # After the line that says what it is for; the password then holds for the commands below.
+    if ((EUID != 0)) && ! sudo -n true 2>/dev/null; then sudo -v || die "$by_root"; fi
     mkdir -p "$root/build"
-    echo "Installing ${missing[*]} with ${as_root:+sudo }apt-get (its output: build/packages.log)" >&2
     echo "== $(date '+%F %T') apt-get install ${missing[*]}" >>"$log"
     if ! "${as_root[@]}" apt-get update >>"$log" 2>&1; then
         refused "$log" && die "$by_root"
@@ -51,26 +57,27 @@ need_packages() {
     fi
 }
 
-# Whether sudo can be used: without a password, or with one that someone at a terminal types.
-can_sudo() {
-    command -v sudo >/dev/null || return 1
-    sudo -n true 2>/dev/null || { [[ -t 0 ]] && sudo -v; }
-}
-
 # Whether the last lines of the log are sudo or apt-get refusing this user.
 refused() {
     tail -n 5 "$1" | grep -q -i -e 'are you root' -e 'permission denied' -e 'password is required' -e 'not in the sudoers' \
         -e 'not allowed to' -e 'may not run sudo'
 }
 
-# Gets what a preset needs, and sets up build/PRESET unless that has been done.
-configure() {
+# Sets `packages` to those that the build of a preset needs.
+packages_of() {
     case $1 in
-        release | sanitize) need_packages "${native_packages[@]}" ;;
-        powerpc) need_packages "${native_packages[@]}" "${cross_packages[@]}" "${emulator_packages[@]}" ;;
-        mpc850) need_packages cmake ninja-build "${cross_packages[@]}" ;;
+        release | sanitize) packages=("${native_packages[@]}") ;;
+        powerpc) packages=("${native_packages[@]}" "${cross_packages[@]}" "${emulator_packages[@]}") ;;
+        mpc850) packages=(cmake ninja-build "${cross_packages[@]}") ;;
         *) die "unknown preset '$1': use release, sanitize, powerpc or mpc850" ;;
     esac
+}
+
+# Gets what a preset needs, and sets up build/PRESET unless that has been done.
+configure() {
+    local packages
+    packages_of "$1"
+    need_packages "${packages[@]}"
     [[ ! -f $root/build/$1/build.ninja ]] || return 0
 
     echo "Setting up build/$1" >&2

@@ -41,7 +41,8 @@ TEST(CommandLine, ComplainsOfWhatIsMissingOrTooMuch) {
         {{"run"}, "nandgang run: name the job file: nandgang run JOB.toml"},
         {{"run", "--bogus", "job.toml"}, "nandgang: The following argument was not expected: --bogus\n"},
         {{"schemes", "x"}, "nandgang: The following argument was not expected: x\n"},
-        {{"help", "run"}, "nandgang: The following argument was not expected: run\n"},
+        {{"help", "run", "x"}, "nandgang: The following argument was not expected: x\n"},
+        {{"help", "rnu"}, "nandgang: unknown subcommand 'rnu': use run, schemes or help\n"},
         {{"run", "/nowhere/job.toml"}, "/nowhere/job.toml: "},
     };
     for (const auto& [arguments, complaint] : cases) {
@@ -61,6 +62,19 @@ TEST(CommandLine, HelpPointsAtTheJobFileAndTheExamples) {
         EXPECT_THAT(outcome.out, AllOf(StartsWith("Programs simulated NAND devices"), HasSubstr("run"),
                                        HasSubstr("schemes"), HasSubstr("docs/job-file.md"), HasSubstr("examples/")));
         EXPECT_EQ(outcome.err, "");
+    }
+}
+
+// Asked either way, each command's help is the same: its usage and its options, which the general help leaves out.
+TEST(CommandLine, HelpOfACommand) {
+    const std::pair<const char*, const char*> cases[] = {{"run", "--debug"}, {"schemes", "nandgang schemes [OPTIONS]"}};
+    for (const auto& [command, detail] : cases) {
+        SCOPED_TRACE(command);
+        const Outcome asked = RunCommand({"help", command});
+        EXPECT_EQ(asked.status, 0);
+        EXPECT_THAT(asked.out, HasSubstr(detail));
+        EXPECT_EQ(asked.err, "");
+        EXPECT_EQ(asked.out, RunCommand({command, "--help"}).out);
     }
 }
 

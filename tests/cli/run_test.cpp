@@ -101,19 +101,36 @@ TEST_F(CommandTest, WarnsOnceForEachSocketWhoseDeviceWasMisused) {
               "factory-bad block 1, page 0\n");
 }
 
+const std::string kUnknownScheme =
+    "error 553: Unsupported Bad block handling type ID=0x32 (BadBlockMgr, line 404)\n"
+    "nandgang: no scheme has id 50; `nandgang schemes` lists them\n";
+
 TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
     EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n" + SmallDevice() + kSocket + "file = 'a.nand'\n"),
               2);
-    EXPECT_EQ(m_err, "error 553: Unsupported Bad block handling type ID=0x32 (BadBlockMgr, line 404)\n");
+    EXPECT_EQ(m_err, kUnknownScheme);
     EXPECT_THAT(m_out, EndsWith("socket 4: fail (error 553)\n"));
     EXPECT_TRUE(AllFiles().empty()) << "a device that was never powered up is not saved";
+}
+
+// The module's report gives the id in hexadecimal; the command's line names it as the job file does. Other reports of a
+// scheme that exists get no such line.
+TEST_F(CommandTest, PointsAnUnknownSchemeIdAtTheList) {
+    EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 999\n" + SmallDevice() + kSocket), 2);
+    EXPECT_EQ(m_err,
+              "error 553: Unsupported Bad block handling type ID=0x3E7 (BadBlockMgr, line 404)\n"
+              "nandgang: no scheme has id 999; `nandgang schemes` lists them\n");
+
+    Write("marked.bin", std::string(kPage, '\0'));
+    EXPECT_EQ(RunJob("image = 'marked.bin'\n" + kSkip + SmallDevice() + kSocket), 2);
+    EXPECT_THAT(m_err, AllOf(StartsWith("error 553: "), Not(HasSubstr("nandgang:"))));
 }
 
 // A job that ends early never comes to the settings of its later steps, which are not taken for misspelt.
 TEST_F(CommandTest, NamesNoUnreadSettingAfterAnErrorReport) {
     EXPECT_EQ(
         RunJob("[settings]\n\"Bad block handling type\" = 50\n\"Skip Free Pages\" = 1\n" + SmallDevice() + kSocket), 2);
-    EXPECT_EQ(m_err, "error 553: Unsupported Bad block handling type ID=0x32 (BadBlockMgr, line 404)\n");
+    EXPECT_EQ(m_err, kUnknownScheme);
 }
 
 TEST_F(CommandTest, PowersDownEvenWhenInitializeFails) {

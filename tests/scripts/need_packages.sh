@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Runs scripts/common.sh's need_packages against stand-ins for sudo, apt-get and dpkg-query, as a user who is not root
-# (through setpriv when the test itself runs as root), and checks what it says and what it adds to the log.
+# Runs scripts/common.sh's need_packages, and the scripts that use it, against stand-ins for sudo, apt-get and
+# dpkg-query, as a user who is not root (through setpriv when the test itself runs as root), and checks what they say and
+# what they add to the log.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-# A copy that the other user can read wherever the clone lies.
-common=$work/common.sh
-cp "$root/scripts/common.sh" "$common"
-failures=0
+# A copy of the scripts that the other user can read wherever the clone lies.
+mkdir "$work/clone"
+cp -r "$root/scripts" "$work/clone/"
+common=$work/clone/scripts/common.sh
+failures=0 cases=0
 
 # A folder of tools: the stand-ins written by each case, and links to the real ones that the function uses.
 mkdir "$work/bin"
@@ -28,34 +30,56 @@ stand_in apt-get 'case $(cat '"$work"'/apt 2>/dev/null) in
 esac
 echo "apt-get $*"'
 
+# Runs need_packages, or the script named, with standard input from a terminal if a third argument asks for one.
 as_user() {
-    local command=(env -i PATH="$work/bin" HOME="$work" bash -c "source '$common'; root='$work/tree'; need_packages pkg-a pkg-b")
-    if ((EUID == 0)); then
-        setpriv --reuid=65534 --regid=65534 --clear-groups "${command[@]}" </dev/null
+    local command=(env -i PATH="$work/bin" HOME="$work" bash)
+    if [[ ${1:-} ]]; then
+        command+=("$work/clone/scripts/$1")
     else
-        "${command[@]}" </dev/null
+        command+=(-c "source '$common'; root='$work/tree'; need_packages pkg-a pkg-b")
     fi
+    if ((EUID == 0)); then command=(setpriv --reuid=65534 --regid=65534 --clear-groups "${command[@]}"); fi
+    if [[ ${2:-} ]]; then
+        # script(1) gives it a terminal, and stands for the user's own with its line ends.
+        script -qec "$(printf '%q ' "${command[@]}")" /dev/null </dev/null | tr -d '\r'
+        return "${PIPESTATUS[0]}"
+    fi
+    "${command[@]}" </dev/null
 }
 
+# The case's name, the status and what it says, and which script runs, if not need_packages alone, and on what.
 check() {
     local name=$1 status=$2 expected=$3 actual
     rm -rf "$work/tree" && mkdir -m 777 "$work/tree"
-    actual=$(as_user 2>&1)
+    actual=$(as_user "${4:-}" "${5:-}" 2>&1)
     local got=$?
     if [[ $got != "$status" || $actual != "$expected" ]]; then
         echo "FAILED $name: status $got, said:"$'\n'"$actual"$'\n'"expected status $status and:"$'\n'"$expected"
         ((failures += 1))
     fi
+    ((cases += 1))
 }
 
-by_root="bash: as root, run: apt-get install pkg-a pkg-b"
-installing="Installing pkg-a pkg-b with sudo apt-get (its output: build/packages.log)"
+# One line that also works on a fresh machine, whose package lists are empty.
+by_root="bash: install the missing packages as root, then try again: apt-get update && apt-get install pkg-a pkg-b"
+installing="Installing pkg-a pkg-b, which the bash script needs, with sudo apt-get (its output: build/packages.log)"
 
 rm -f "$work/bin/sudo"
 check "no sudo" 2 "$by_root"
 
-stand_in sudo 'echo "sudo: a password is required" >&2; exit 1'
+# A script names all that it needs at once, and not only what it asks for first.
+check "scripts/test without sudo" 2 "test: install the missing packages as root, then try again: apt-get update && \
+apt-get install ${native_packages[*]} ${test_packages[*]}" test
+check "scripts/run without sudo" 2 "run: install the missing packages as root, then try again: apt-get update && \
+apt-get install ${native_packages[*]}" run
+
+# A password, once typed, holds for the rest of the run.
+stand_in sudo 'case $1 in
+    -v) echo "[sudo] password:" >&2 ;;
+    -n) [[ $2 == true ]] && { echo "sudo: a password is required" >&2; exit 1; }; shift; exec "$@" ;;
+esac'
 check "sudo that asks for a password where none can be typed" 2 "$by_root"
+check "sudo that asks for a password at a terminal" 0 "$installing"$'\n'"[sudo] password:" "" terminal
 
 stand_in sudo '[[ $1 == -n ]] && shift; [[ $1 == true ]] && exit 0; exec "$@"'
 echo refuses >"$work/apt"
@@ -72,5 +96,5 @@ if [[ $(grep -c '^apt-get install -y --no-install-recommends pkg-a pkg-b$' "$wor
     ((failures += 1))
 fi
 
-echo "$((5 - failures)) passed, $failures failed"
+echo "$((cases + 1 - failures)) passed, $failures failed"
 ((failures == 0))
