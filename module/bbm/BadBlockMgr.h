@@ -222,6 +222,8 @@ public:
     ErrorAt UnderOwnName(ErrorAt at) const;
     // Error 40 for a block or page beyond those that the scheme serves.
     [[noreturn]] void RaiseBeyondRange(u32 blk, u32 page, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
+    // The same for a check of a whole block.
+    [[noreturn]] void RaiseBlockBeyondRange(u32 blk, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
     // Error 40 for a page that the host has not handed over in the range of the image at hand.
     [[noreturn]] void RaiseOutsideBuffer(u32 blk, u32 page, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
     // Error 40 for a block that the DUT's bad blocks push off the device.
