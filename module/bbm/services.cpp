@@ -117,8 +117,7 @@ void BadBlockMgr::FailUnfitDut(DutFailure failure, const char* format, ...) {
     va_start(arguments, format);
     message.AppendList(format, arguments);
     va_end(arguments);
-    m_api_p->EvtLogPost(message.Text());
-    FailDut(failure);
+    FailDut(failure, "%s", message.Text());
 }
 
 bool BadBlockMgr::IsInPlay(u32 dut) const {
