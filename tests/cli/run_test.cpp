@@ -13,6 +13,7 @@ using testing::AllOf;
 using testing::ContainsRegex;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::Not;
 using testing::StartsWith;
 
@@ -22,6 +23,10 @@ constexpr std::size_t kDevice = 16 * kBlock;
 
 const std::string kSkip = "[settings]\n\"Bad block handling type\" = 1\n";
 const std::string kSocket = "[[socket]]\nnumber = 4\n";
+
+// The error line for scheme 50, which is not registered, from whichever line of the source raises it.
+const std::string kUnknownScheme =
+    "error 553: Unsupported Bad block handling type ID=0x32 \\(BadBlockMgr, line [0-9]+\\)\n";
 
 std::string SmallDevice(const std::string& more = "") {
     return "[device]\nblocks = 16\npages_per_block = 4\nmain_bytes = 512\nspare_bytes = 16\nmax_bad_blocks = 2\n" +
@@ -104,7 +109,7 @@ TEST_F(CommandTest, WarnsOnceForEachSocketWhoseDeviceWasMisused) {
 TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
     EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n" + SmallDevice() + kSocket + "file = 'a.nand'\n"),
               2);
-    EXPECT_EQ(m_err, "error 553: Unsupported Bad block handling type ID=0x32 (BadBlockMgr, line 404)\n");
+    EXPECT_THAT(m_err, MatchesRegex(kUnknownScheme));
     EXPECT_THAT(m_out, EndsWith("socket 4: fail (error 553)\n"));
     EXPECT_TRUE(AllFiles().empty()) << "a device that was never powered up is not saved";
 }
@@ -113,7 +118,7 @@ TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
 TEST_F(CommandTest, NamesNoUnreadSettingAfterAnErrorReport) {
     EXPECT_EQ(
         RunJob("[settings]\n\"Bad block handling type\" = 50\n\"Skip Free Pages\" = 1\n" + SmallDevice() + kSocket), 2);
-    EXPECT_EQ(m_err, "error 553: Unsupported Bad block handling type ID=0x32 (BadBlockMgr, line 404)\n");
+    EXPECT_THAT(m_err, MatchesRegex(kUnknownScheme));
 }
 
 TEST_F(CommandTest, PowersDownEvenWhenInitializeFails) {
