@@ -1,5 +1,5 @@
-// A device whose bad blocks its layout cannot hold is failed alone, at power-up or where only the place of image
-// blocks is lost at the first program, and the sound device beside it takes the bytes it takes alone.
+// A device whose bad blocks its layout cannot hold is failed alone, at power-up or, where only the place of image
+// blocks is lost, at the first program; the sound device beside it takes the bytes it takes alone.
 #include "support/Contents.h"
 #include "support/SchemeRig.h"
 
