@@ -67,7 +67,7 @@ void WarnOfMisuse(const sim::Job& job, sim::Programmer& programmer, std::ostream
     for (const sim::JobSocket& socket : job.sockets) {
         const sim::NandChip& chip = programmer.Chip(socket.number);
         if (chip.MisuseCount() == 0) continue;
-        err << "nandgang: warning: socket " << socket.number << ": the device was misused ";
+        err << kWarning << "socket " << socket.number << ": the device was misused ";
         if (chip.MisuseCount() == 1) {
             err << "once: ";
         } else {

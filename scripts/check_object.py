@@ -96,6 +96,19 @@ def find_loops(code):
     return [[by_address[address] for address in sorted(loop)] for loop in loops if loop]
 
 
+def sizes(path):
+    """The bytes that the object takes when loaded: read-only ones (code and constants), and writable ones (data)."""
+    read_only = writable = 0
+    for size, flags in re.findall(r"^ *\d+ \S+ +([0-9a-f]+) .*\n +(.*)$", run("objdump", "-h", path), re.MULTILINE):
+        if "ALLOC" not in flags:
+            continue
+        if "READONLY" in flags:
+            read_only += int(size, 16)
+        else:
+            writable += int(size, 16)
+    return read_only, writable
+
+
 def check_records(path):
     sections = re.findall(r"^ *\d+ (\S+) +([0-9a-f]+) ", run("objdump", "-h", path), re.MULTILINE)
     first = [(name, int(size, 16)) for name, size in sections[: len(RECORDS)]]
@@ -138,6 +151,8 @@ def check_data_loops(path):
 
 
 def main(path):
+    code_and_constants, data = sizes(path)
+    print(f"The object takes {code_and_constants:,} bytes of code and constants and {data:,} bytes of data.")
     problems = [*check_records(path), *check_undefined(path), *check_data_loops(path)]
     for problem in problems:
         print(f"{path}: {problem}", file=sys.stderr)

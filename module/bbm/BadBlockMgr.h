@@ -222,6 +222,8 @@ public:
     ErrorAt UnderOwnName(ErrorAt at) const;
     // Error 40 for a block or page beyond those that the scheme serves.
     [[noreturn]] void RaiseBeyondRange(u32 blk, u32 page, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
+    // The same for a check of a whole block.
+    [[noreturn]] void RaiseBlockBeyondRange(u32 blk, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
     // Error 40 for a page that the host has not handed over in the range of the image at hand.
     [[noreturn]] void RaiseOutsideBuffer(u32 blk, u32 page, ErrorAt at = ErrorAt(ERR_ADDRESS)) const;
     // Error 40 for a block that the DUT's bad blocks push off the device.
@@ -251,9 +253,10 @@ public:
     void FailDut(DutFailure failure);
     [[gnu::format(printf, 3, 4)]] void FailDut(DutFailure failure, const char* format, ...);
 
-    // For a device whose bad blocks the layout cannot hold, found out at power-up: unless the device is out of play
-    // already, posts "Skt<n>: " and the text, and fails the device alone, so that the others go on. The scheme then
-    // builds nothing for it that could overflow.
+    // For a device whose bad blocks the layout cannot hold: unless the device is out of play already, FailDut with
+    // "Skt<n>: " before the text, so that the device fails alone and the others go on. At power-up the scheme then
+    // builds nothing for it that could overflow; where only the place of image blocks is lost, RejectDeviceToWrite
+    // calls it at the first program or verify, after any erase and blank check.
     [[gnu::format(printf, 3, 4)]] void FailUnfitDut(DutFailure failure, const char* format, ...);
 
     // 1 once the host has answered "stop" to a failure since NewDevicesNotify, else 0.

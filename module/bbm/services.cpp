@@ -36,6 +36,10 @@ void BadBlockMgr::RaiseBeyondRange(u32 blk, u32 page, ErrorAt at) const {
     RaiseError(at, "Block %u, page %u lies beyond the blocks and pages that this scheme serves", blk, page);
 }
 
+void BadBlockMgr::RaiseBlockBeyondRange(u32 blk, ErrorAt at) const {
+    RaiseError(at, "Block %u lies beyond the blocks that this scheme serves", blk);
+}
+
 void BadBlockMgr::RaiseOutsideBuffer(u32 blk, u32 page, ErrorAt at) const {
     RaiseError(at, "Image block %u, page %u lies outside the range of the image that the host handed over", blk, page);
 }
@@ -113,8 +117,7 @@ void BadBlockMgr::FailUnfitDut(DutFailure failure, const char* format, ...) {
     va_start(arguments, format);
     message.AppendList(format, arguments);
     va_end(arguments);
-    m_api_p->EvtLogPost(message.Text());
-    FailDut(failure);
+    FailDut(failure, "%s", message.Text());
 }
 
 bool BadBlockMgr::IsInPlay(u32 dut) const {

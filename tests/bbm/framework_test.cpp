@@ -111,6 +111,19 @@ TEST_F(Framework, ServesOnlyPagesInsideTheHostsBuffer) {
     }
 }
 
+// These check a whole block, and have no page to name.
+TEST(BeyondRange, NamesTheBlockAloneWhereTheSchemeChecksABlock) {
+    for (u32 id : {scheme::BBMgr_Monahans, scheme::BBMgr_GBBM2}) {
+        SchemeRig rig = SchemeRig::FromExample(id);
+        const auto bare = BareScheme(rig);
+        const u32 beyond = rig.GetHost().GetImage().DeviceGeometry().blocks;
+        PhysBlocks phys;
+        const sim::ErrorReport error = ErrorOf([&] { bare->BlockNumTranslate(beyond, phys); });
+        EXPECT_EQ(error.code, ERR_ADDRESS) << id;
+        EXPECT_EQ(error.text, "Block " + std::to_string(beyond) + " lies beyond the blocks that this scheme serves");
+    }
+}
+
 TEST_F(Framework, ReportsAMissingSettingAtTheSchemesLine) {
     const sim::ErrorReport error = ErrorOf([&] { Scheme().NumberedSetting("Partition %u Start", 12); });
     EXPECT_EQ(error.line, __LINE__ - 1);

@@ -13,6 +13,7 @@ using testing::AllOf;
 using testing::ContainsRegex;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::Not;
 using testing::StartsWith;
 
@@ -22,6 +23,12 @@ constexpr std::size_t kDevice = 16 * kBlock;
 
 const std::string kSkip = "[settings]\n\"Bad block handling type\" = 1\n";
 const std::string kSocket = "[[socket]]\nnumber = 4\n";
+
+// The module's error line for scheme 50, which is not registered, from whichever line of the source raises it, and the
+// command's.
+const std::string kUnknownScheme =
+    "error 553: Unsupported Bad block handling type ID=0x32 \\(BadBlockMgr, line [0-9]+\\)\n"
+    "nandgang: no scheme has id 50; `nandgang schemes` lists them\n";
 
 std::string SmallDevice(const std::string& more = "") {
     return "[device]\nblocks = 16\npages_per_block = 4\nmain_bytes = 512\nspare_bytes = 16\nmax_bad_blocks = 2\n" +
@@ -101,14 +108,10 @@ TEST_F(CommandTest, WarnsOnceForEachSocketWhoseDeviceWasMisused) {
               "factory-bad block 1, page 0\n");
 }
 
-const std::string kUnknownScheme =
-    "error 553: Unsupported Bad block handling type ID=0x32 (BadBlockMgr, line 404)\n"
-    "nandgang: no scheme has id 50; `nandgang schemes` lists them\n";
-
 TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
     EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 50\n" + SmallDevice() + kSocket + "file = 'a.nand'\n"),
               2);
-    EXPECT_EQ(m_err, kUnknownScheme);
+    EXPECT_THAT(m_err, MatchesRegex(kUnknownScheme));
     EXPECT_THAT(m_out, EndsWith("socket 4: fail (error 553)\n"));
     EXPECT_TRUE(AllFiles().empty()) << "a device that was never powered up is not saved";
 }
@@ -117,9 +120,9 @@ TEST_F(CommandTest, FailsEverySocketAfterAnErrorReport) {
 // scheme that exists get no such line.
 TEST_F(CommandTest, PointsAnUnknownSchemeIdAtTheList) {
     EXPECT_EQ(RunJob("[settings]\n\"Bad block handling type\" = 999\n" + SmallDevice() + kSocket), 2);
-    EXPECT_EQ(m_err,
-              "error 553: Unsupported Bad block handling type ID=0x3E7 (BadBlockMgr, line 404)\n"
-              "nandgang: no scheme has id 999; `nandgang schemes` lists them\n");
+    EXPECT_THAT(m_err,
+                MatchesRegex("error 553: Unsupported Bad block handling type ID=0x3E7 \\(BadBlockMgr, line [0-9]+\\)\n"
+                             "nandgang: no scheme has id 999; `nandgang schemes` lists them\n"));
 
     Write("marked.bin", std::string(kPage, '\0'));
     EXPECT_EQ(RunJob("image = 'marked.bin'\n" + kSkip + SmallDevice() + kSocket), 2);
@@ -130,7 +133,7 @@ TEST_F(CommandTest, PointsAnUnknownSchemeIdAtTheList) {
 TEST_F(CommandTest, NamesNoUnreadSettingAfterAnErrorReport) {
     EXPECT_EQ(
         RunJob("[settings]\n\"Bad block handling type\" = 50\n\"Skip Free Pages\" = 1\n" + SmallDevice() + kSocket), 2);
-    EXPECT_EQ(m_err, kUnknownScheme);
+    EXPECT_THAT(m_err, MatchesRegex(kUnknownScheme));
 }
 
 TEST_F(CommandTest, PowersDownEvenWhenInitializeFails) {

@@ -19,7 +19,7 @@ private:
         const u32 pair = FindFreePair(BadBlocks(dut));
         if (pair == kNoBlock) return kNoBlock;
         if (!BlockMapGenerate(m_bad_list[dut], pair, map)) {
-            FailUnfitDut(dut, "BlockMapGenerate found too many blocks!\n");
+            FailUnfitDut(dut, "BlockMapGenerate found too many blocks!");
             return kNoBlock;
         }
         return pair;

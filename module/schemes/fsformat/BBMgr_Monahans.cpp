@@ -40,7 +40,7 @@ public:
     u32 NumBlocksReadGet() override { return NumBlocksProgGet(); }
 
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override {
-        if (logical >= m_dev_blocks) RaiseBeyondRange(logical, 0);
+        if (logical >= m_dev_blocks) RaiseBlockBeyondRange(logical);
         TranslateReplacing(logical, phys);
     }
 

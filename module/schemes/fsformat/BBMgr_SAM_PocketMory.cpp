@@ -169,8 +169,8 @@ private:
 
     // Every selected block needs a good block to itself. Only the stand-ins of partitions 5 and 6, for which an
     // image has no data, give way to the blocks that they stand in for; and those that are bad have no place. A
-    // device on which the image's data would be left without a place can be erased and read, and fails a program
-    // or verify before anything is written.
+    // device on which the image's data would be left without a place can be erased and read, and fails at the start
+    // of a program or verify, before anything is programmed into it.
     void SettlePlaces(u32 dut) {
         m_unplaced[dut] = kNoBlock;
         std::ranges::fill(m_taken, false);

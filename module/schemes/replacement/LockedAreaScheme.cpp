@@ -52,7 +52,7 @@ ServedPage LockedAreaScheme::PageDataGet(u32 blk, u32 page, ImagePageInfo& info)
 }
 
 u32 LockedAreaScheme::GeneratedIndex(u32 logical) const {
-    if (!GeneratedBlocks().Contains(logical)) RaiseBeyondRange(logical, 0);
+    if (!GeneratedBlocks().Contains(logical)) RaiseBlockBeyondRange(logical);
     return logical - m_usUBABlkAmount;
 }
 

@@ -1,7 +1,7 @@
 // Zones with an image that is numbered like the device, and system blocks at the top that the image itself bounds.
 // Only the first 1001 blocks of a zone skip; the others stay where they are. A device on which a selected block
-// is pushed out of its zone can be erased and read, and fails a program or verify before anything is written; an
-// unselected block that is pushed out, a read leaves unread.
+// is pushed out of its zone can be erased and read, and fails at the start of a program or verify, before anything
+// is programmed into it; an unselected block that is pushed out, a read leaves unread.
 #include <cstdlib>
 
 #include "bbm/registry.h"

@@ -62,8 +62,8 @@ private:
     void PrepareDevice(u32 dut) override { BadBlkTableGen(dut); }
 
     // A device whose bad blocks push a block out of its area, or the table off the device, can be erased and read,
-    // and fails a program or verify before anything is written to it. The blocks that are left without a place are
-    // blank ones at the device's end, and any that a read comes to.
+    // and fails at the start of a program or verify, before anything is programmed into it. The blocks that are left
+    // without a place are blank ones at the device's end, and any that a read comes to.
     void RejectDeviceToWrite(u32 dut) override {
         if (LosesSelectedBlock(dut) || LosesTable(dut)) FailForBadBlockCount(*this, dut);
     }

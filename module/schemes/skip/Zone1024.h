@@ -25,12 +25,13 @@ protected:
     CompactZoneScheme(const SchemeArgs& args, u32 first_zone_blocks)
         : SkipScheme(args), m_first_zone_blocks(first_zone_blocks) {}
 
-    // Fails a device with more bad blocks in a zone than MostBadBlocksIn allows, or with a selected image block
-    // that they push off the device.
+    // Fails a device with more bad blocks in a zone than MostBadBlocksIn allows, at power-up.
     void PrepareDevice(u32 dut) override;
     virtual u32 MostBadBlocksIn(u32 zone) const { return Zone1024::kBlocks - ImageBlocksOf(zone).count; }
 
     BlockRange ImageBlocksOf(u32 zone) const;
+    // Fails a device with a selected image block that its bad blocks push off the device, at the first program or
+    // verify.
     void RejectDeviceToWrite(u32 dut) override;
 
     // Where an image block lies on one DUT.

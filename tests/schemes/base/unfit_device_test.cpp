@@ -1,5 +1,5 @@
-// A device whose bad blocks its layout cannot hold is failed alone at power-up, and the sound device beside it takes
-// the bytes it takes alone.
+// A device whose bad blocks its layout cannot hold is failed alone, at power-up or, where only the place of image
+// blocks is lost, at the first program; the sound device beside it takes the bytes it takes alone.
 #include "support/Contents.h"
 #include "support/SchemeRig.h"
 
@@ -88,7 +88,7 @@ protected:
     }
 };
 
-TEST_P(UnfitDevice, FailsAloneAtPowerUpAndTheSoundOneTakesItsOwnBytes) {
+TEST_P(UnfitDevice, FailsAloneBeforeAnythingIsProgrammedAndTheSoundOneTakesItsOwnBytes) {
     const UnfitCase& unfit = GetParam();
     SchemeRig gang = SchemeRig::FromExample(unfit.scheme_id);
     Prepare(gang);

@@ -144,8 +144,8 @@ TEST(PocketMory, ABadReserveBlockIsSatOutUnlessTheImageHasDataForIt) {
 }
 
 // With every block selected, partition 6 has data; a device on which a block of it has no place, as it replaces a
-// bad block or is bad itself, fails alone before anything is written.
-TEST(PocketMory, ADeviceThatWouldLeaveDataWithoutAPlaceFailsAtPowerUp) {
+// bad block or is bad itself, fails alone at the first program, before anything is programmed into it.
+TEST(PocketMory, ADeviceThatWouldLeaveDataWithoutAPlaceFailsAtTheFirstProgram) {
     const std::vector<Setting> short_device = {{"PocketMory 7 End", 1023}, {"PocketMory 7 Length", 424}};
     const Geometry device = WithBlocks(kDevice, 1024);
     SchemeRig alone(scheme::BBMgr_SAM_PocketMory, Partitions(short_device), device);

@@ -133,7 +133,7 @@ TEST(AreaSkip, LastAreaWithoutSparesLetsBlankBlocksDropOffTheDevice) {
 }
 
 // The target skips within each area, and would look for a block that is pushed out of its area in the next area's
-// place: the device fails alone before anything is written to it, whether the block is blank or not. Past the
+// place: the device fails alone before anything is programmed into it, whether the block is blank or not. Past the
 // device's end, where no area follows, a blank block is no loss.
 TEST(AreaSkip, FailsADeviceThatPushesASelectedBlockOutOfItsArea) {
     const struct {
