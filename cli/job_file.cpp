@@ -1,9 +1,5 @@
 #include "cli/job_file.h"
 
-// The parser's assertions fire on some kinds of bad TOML, such as "[.a]", just before it would report them.
-#define TOML_ASSERT(condition) static_assert(true)
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <bit>
 #include <fstream>
@@ -11,6 +7,7 @@
 #include <limits>
 
 #include "cli/job_text.h"
+#include "cli/job_toml.h"
 
 namespace nandgang::cli {
 namespace {
@@ -256,18 +253,21 @@ toml::table Parse(const fs::path& path) {
     if (!fs::is_regular_file(path, error)) throw InvalidJob(error ? error.message() : "is no file");
     std::ifstream file(path, std::ios::binary);
     if (!file) throw InvalidJob("cannot be read");
-    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    return ParseJobText(std::string{std::istreambuf_iterator<char>(file), {}});
+}
+
+}  // namespace
+
+toml::table ParseJobText(std::string_view text) {
     const AsciiJobText ascii(text);
     try {
-        return toml::parse(ascii.Text(), path.string());
+        return toml::parse(ascii.Text());
     } catch (const toml::parse_error& fault) {
         const toml::source_position& place = fault.source().begin;
         throw InvalidJob("line " + to_string(place.line) + ", column " +
                          to_string(ascii.ColumnOf(place.line, place.column)) + ": " + std::string(fault.description()));
     }
 }
-
-}  // namespace
 
 sim::Job ReadJobFile(const fs::path& path) {
     try {

@@ -280,6 +280,9 @@ private:
         if (closing == 0) return;
         Put(basic);
         for (std::size_t quote = 0; quote < closing; ++quote) Step(1);
+        // TOML allows no quote straight after a string, but a multi-line basic string takes up to two double
+        // quotes that follow its closing three into its value. A space keeps them out, for the parser to refuse.
+        if (Next() == '"') Put(" ");
     }
 
     [[noreturn]] void Refuse(const std::string& reason) const {

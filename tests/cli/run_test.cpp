@@ -293,10 +293,18 @@ TEST_F(CommandTest, ReadsNonAsciiInStringsCommentsAndAByteOrderMark) {
 // that of the same text in ASCII.
 TEST_F(CommandTest, NamesThePlaceOfTheParsersComplaintInTheJobFile) {
     const std::string texts[] = {
-        "x = \"é\" y\n",          "x = 'é\"\\' y\n",
-        "x = '''é\n\"é\"''' y\n", "# é\nx = \"\"\"é\\\n  é\"\"\" y\n",
-        "x = [\"é\", 'é' y]\n",   "\xEF\xBB\xBFx = 'é' y\n",
+        "x = \"é\" y\n",
+        "x = 'é\"\\' y\n",
+        "x = '''é\n\"é\"''' y\n",
+        "# é\nx = \"\"\"é\\\n  é\"\"\" y\n",
+        "x = [\"é\", 'é' y]\n",
+        "\xEF\xBB\xBFx = 'é' y\n",
         "x = \"é\"\n[[\n",
+        "read_to = '''é'''\"\n",
+        "\"Note\" = '''é'''\"\"\n",
+        "x = ['''é'''\"\", 1]\n",
+        "x = 'é'\"\n",
+        "'é'\"\" = 1\n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

@@ -257,6 +257,126 @@ std::vector<HostileText> GeneratedJobTexts(u32 seed, std::size_t count) {
     return texts;
 }
 
+namespace {
+
+class TwinGenerator {
+public:
+    explicit TwinGenerator(u32 seed) : m_random(seed) {}
+
+    std::string Text() {
+        std::string text;
+        for (u32 statement = Below(4) + 1; statement > 0; --statement) text += Statement();
+        return text;
+    }
+
+private:
+    u32 Below(std::size_t bound) { return static_cast<u32>(m_random() % bound); }
+
+    template <typename T, std::size_t N>
+    const T& OneOf(const T (&items)[N]) {
+        return items[Below(N)];
+    }
+
+    std::string NonAscii() { return Utf8(OneOf(kTwinLetters).first); }
+
+    // What may end a string, escape a character, or be misread after a string.
+    std::string Follower() {
+        static const std::string kFollowers[] = {
+            "'", "''", "'''", "''''", "\"", "\"\"", "\"\"\"", "\"\"\"\"", "\\",   "\\\\", "\\\"", "\\'",
+            "[", "]",  ",",   "{",    "}",  "#",    " # a",   "\n",       "\\\n", "=",    ".",    " ",
+        };
+        return OneOf(kFollowers);
+    }
+
+    std::string Content() {
+        static const std::string kFiller[] = {"a", "b c", "d", "\\u0041"};
+        std::string content;
+        for (u32 piece = Below(5); piece > 0; --piece) {
+            switch (Below(4)) {
+                case 0: content += OneOf(kFiller); break;
+                case 1: content += Follower(); break;
+                default: content += NonAscii() + (Below(2) == 0 ? Follower() : ""); break;
+            }
+        }
+        // Right before the closing delimiter.
+        if (Below(2) == 0) content += NonAscii();
+        return content;
+    }
+
+    std::string String(bool key) {
+        const char quote = Below(2) == 0 ? '"' : '\'';
+        const std::string delimiter(key || Below(2) == 0 ? 1 : 3, quote);
+        std::string after;
+        if (Below(3) == 0) after = Below(2) == 0 ? std::string(Below(3) + 1, Below(2) == 0 ? '"' : '\'') : Follower();
+        return delimiter + Content() + delimiter + after;
+    }
+
+    std::string Key() {
+        static const std::string kBare[] = {"a", "b", "c", "d"};
+        std::string key;
+        for (u32 part = Below(2) + 1; part > 0; --part) {
+            if (!key.empty()) key += '.';
+            key += Below(2) == 0 ? OneOf(kBare) : String(true);
+        }
+        return key;
+    }
+
+    std::string Value(u32 depth) {
+        static const std::string kBare[] = {"1", "true", "1.5"};
+        switch (depth < 2 ? Below(6) : Below(4)) {
+            case 0: return OneOf(kBare);
+            case 1:
+            case 2:
+            case 3: return String(false);
+            case 4: {
+                std::string list = "[";
+                for (u32 item = Below(3) + 1; item > 0; --item) list += Value(depth + 1) + ", ";
+                return list + "]";
+            }
+            default: {
+                std::string table = "{";
+                for (u32 item = Below(2) + 1; item > 0; --item)
+                    table += (item == 1 ? "" : ", ") + Key() + " = " + Value(depth + 1);
+                return table + "}";
+            }
+        }
+    }
+
+    std::string Comment() { return "#" + NonAscii() + (Below(2) == 0 ? Follower() : NonAscii()); }
+
+    std::string Statement() {
+        switch (Below(8)) {
+            case 0: return Comment() + "\n";
+            case 1: return "[" + Key() + "]\n";
+            case 2: return "[[" + Key() + "]]\n";
+            default: return Key() + " = " + Value(0) + (Below(3) == 0 ? " " + Comment() : "") + "\n";
+        }
+    }
+
+    std::mt19937 m_random;
+};
+
+std::string AsciiTwin(std::string text) {
+    for (const auto& [code, letter] : kTwinLetters) {
+        const std::string character = Utf8(code);
+        for (std::size_t at = 0; (at = text.find(character, at)) != text.npos;)
+            text.replace(at, character.size(), 1, letter);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<TwinTexts> NonAsciiStringTwins(u32 seed, std::size_t count) {
+    TwinGenerator generator(seed);
+    std::vector<TwinTexts> twins;
+    for (std::size_t nth = 0; nth < count; ++nth) {
+        std::string text = generator.Text();
+        twins.push_back({"twin " + to_string(nth) + " of seed " + to_string(seed), text, AsciiTwin(text)});
+    }
+    return twins;
+}
+
 std::vector<HostileCase> HostileCases(const sim::Job& job, sim::Host& host_of_sound_run) {
     std::vector<HostileCase> cases;
     AddSettings(cases, job, host_of_sound_run.Log());

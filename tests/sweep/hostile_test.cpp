@@ -9,10 +9,12 @@
 
 #include "cli/job_file.h"
 #include "cli/job_text.h"
+#include "cli/job_toml.h"
 #include "exemptions.h"
 #include "frame/LM_Phapi.h"
 #include "hostile_cases.h"
 #include "sampling.h"
+#include "support/non_ascii.h"
 
 namespace nandgang::test {
 namespace {
@@ -21,6 +23,8 @@ constexpr u32 kShare = kSlowBuild ? 2 : 8;
 constexpr u32 kHangSeconds = kSlowBuild ? 180 : 60;
 constexpr std::size_t kGeneratedTexts = 5000;
 constexpr std::size_t kAllGeneratedTexts = 200000;
+constexpr std::size_t kTwins = 4000;
+constexpr std::size_t kAllTwins = 400000;
 constexpr u32 kHugeAllocationBytes = 32 << 20;
 
 // A spoilt setting can select the whole device, so the host stops an operation that goes on for that long.
@@ -151,6 +155,73 @@ TEST(HostileJobText, ReachesTheParserInAsciiLineForLine) {
                 << hostile.name;
             EXPECT_EQ(std::ranges::count(ascii.Text(), '\n'), std::ranges::count(hostile.text, '\n')) << hostile.name;
         } catch (const cli::InvalidJob&) {
+        }
+    }
+}
+
+// What a text reads as when a job file holds it, or the complaint about it.
+struct Reading {
+    std::optional<toml::table> tree;
+    std::string complaint;
+};
+
+Reading ReadingOf(const std::string& text) {
+    try {
+        return {cli::ParseJobText(text), ""};
+    } catch (const cli::InvalidJob& error) {
+        return {std::nullopt, error.what()};
+    }
+}
+
+std::string WithCharactersBack(std::string text) {
+    for (const auto& [code, letter] : kTwinLetters) {
+        for (std::size_t at = 0; (at = text.find(letter, at)) != text.npos;) text.replace(at, 1, Utf8(code));
+    }
+    return text;
+}
+
+toml::table WithCharactersBack(const toml::table& table);
+toml::array WithCharactersBack(const toml::array& array);
+
+template <typename Node>
+auto WithCharactersBack(const Node& node) {
+    if constexpr (std::is_same_v<Node, toml::value<std::string>>) {
+        return toml::value<std::string>(WithCharactersBack(node.get()));
+    } else {
+        return node;
+    }
+}
+
+toml::table WithCharactersBack(const toml::table& table) {
+    toml::table restored;
+    for (const auto& [key, node] : table) {
+        node.visit([&](const auto& item) {
+            restored.insert(WithCharactersBack(std::string(key.str())), WithCharactersBack(item));
+        });
+    }
+    return restored;
+}
+
+toml::array WithCharactersBack(const toml::array& array) {
+    toml::array restored;
+    for (const toml::node& node : array)
+        node.visit([&](const auto& item) { restored.push_back(WithCharactersBack(item)); });
+    return restored;
+}
+
+// Which characters a string holds never changes whether a text is TOML, nor what the rest of it reads as.
+TEST(HostileJobText, ReadsAsItsTwinInAsciiReads) {
+    for (const TwinTexts& twin : NonAsciiStringTwins(SeedOfRun(), IsExhaustive() ? kAllTwins : kTwins)) {
+        const Reading reading = ReadingOf(twin.text);
+        const Reading twin_reading = ReadingOf(twin.ascii);
+        const std::string name = twin.name + ": " + testing::PrintToString(twin.text);
+        ASSERT_EQ(reading.tree.has_value(), twin_reading.tree.has_value())
+            << name << "\n"
+            << reading.complaint << twin_reading.complaint;
+        if (reading.tree) {
+            EXPECT_TRUE(*reading.tree == WithCharactersBack(*twin_reading.tree)) << name;
+        } else {
+            EXPECT_THAT(reading.complaint, testing::ContainsRegex("^line [0-9]+, column [0-9]+: ")) << name;
         }
     }
 }
