@@ -10,6 +10,7 @@
 //   power-down   CleanUpGetBlocksToMarkBad
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "bbm/BadBlockList.h"
@@ -41,12 +42,20 @@ struct DutFailure {
     u32 address;
 };
 
+// The first spare bytes of a scheme's own pages as near to erased as any data can bring them: a bit is 0 where the
+// scheme always writes 0 there, and 1 elsewhere. If the algorithm reads such a spare area as marked, it reads every
+// one of those pages as marked.
+using NearestErasedSpare = std::array<u8, kSectorSpareBytes>;
+
 // The algorithm's refusal of image data that would write a bad-block mark into a good block. It lends the check to
 // its scheme, which can then fail a device whose own page would be refused, instead of having the job end.
 class ImageMarkCheck {
 public:
     // Whether the algorithm refuses `page`, main area then spare area, as page `number` of a block.
     virtual bool RefusesPage(u32 number, ConstBytes page) = 0;
+    // Whether it refuses a page that is read for the mark and has this spare area, whatever its main area. Bytes
+    // beyond `spare` count as erased.
+    virtual bool RefusesMarkSpare(ConstBytes spare) = 0;
 
 protected:
     ~ImageMarkCheck() = default;
@@ -188,9 +197,9 @@ public:
     // Given by the algorithm before Initialize.
     void UseMarkCheck(ImageMarkCheck* check) { m_mark_check = check; }
 
-    // Called at the start of every program, and of every verify of what the job programs, before anything is
-    // written: ends the job that RequireNoMarkCheckOnSmallPages refuses, and fails each device in play that
-    // RejectDeviceToWrite rejects. Answers StopRequested.
+    // Called at the start of every program, and of every verify of what the job programs, before either writes
+    // anything (an erase earlier in the job has run by then): ends the job that RecordMarkRefusalForWriting has
+    // recorded a refusal for, and fails each device in play that RejectDeviceToWrite rejects. Answers StopRequested.
     int WritingImageNotify();
 
     // The rest is for schemes and their helpers.
@@ -242,12 +251,14 @@ public:
     void RequireImageFitsDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireImageCoversDevice(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
     void RequireLargePageSpare(ErrorAt at = ErrorAt(ERR_CONFIG)) const;
-    // For a scheme whose own pages have a byte other than 0xFF, whatever the data, where the algorithm reads the mark
-    // of small pages on a bus of `bus_bits`: spare byte 5 of an 8-bit page of 512 bytes, spare word 0 of a 16-bit
-    // page of up to 512 words. With "Check BB Marker In DataFile" on, the algorithm would end the job at the first
-    // such page, after the image; WritingImageNotify refuses a job that programs or verifies before anything is
-    // written. Erasing and reading have no use for the scheme's pages, and go on.
-    void RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at = ErrorAt(ERR_CONFIG));
+    // For a scheme whose own pages may carry a code where the algorithm reads the mark of small pages on a bus of
+    // `bus_bits`: 8-bit pages of 512 bytes, or 16-bit pages of up to 512 words. On such a device it records, for
+    // the next program or verify, a refusal of the job (error 553 at `at`) that WritingImageNotify raises before
+    // the program writes anything, if the algorithm would read the mark as set in `spare`: then it would end the job at
+    // the first of those pages, after part of the image. Where it reads the mark and with which mask, and whether
+    // the job checks the image for marks at all, is the algorithm's to say when the refusal is due. Erasing and
+    // reading have no use for the scheme's pages, and go on.
+    void RecordMarkRefusalForWriting(u32 bus_bits, const NearestErasedSpare& spare, ErrorAt at = ErrorAt(ERR_CONFIG));
 
     // Fails one device, after posting the message if there is one, and remembers a "stop" from the host.
     void FailDut(DutFailure failure);
@@ -392,7 +403,11 @@ private:
     const u32 m_dev_user_size;  // in bytes; 0 when the device file gives none
     HostArray<u8> m_blank_page;
     ImageMarkCheck* m_mark_check = nullptr;
-    std::optional<ErrorAt> m_mark_covered_at;  // where the scheme found that its pages cover the mark
+    struct MarkRefusal {
+        ErrorAt at;
+        NearestErasedSpare spare;
+    };
+    std::optional<MarkRefusal> m_mark_refusal;  // for the pages that may cover the mark
     u8 m_failed_duts = 0;
     bool m_stop_requested = false;
     bool m_bInitialized = false;

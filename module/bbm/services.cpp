@@ -57,20 +57,22 @@ void BadBlockMgr::RequireSectorWithSpare(ErrorAt at) const {
     RequireGeometry(PageHoldsSectors(1), "pages of at least 512+16 bytes", at);
 }
 
-void BadBlockMgr::RequireNoMarkCheckOnSmallPages(u32 bus_bits, ErrorAt at) {
-    if (m_dev_word_size * 8 != bus_bits || Setting("Check BB Marker In DataFile", 1) == 0) return;
+void BadBlockMgr::RecordMarkRefusalForWriting(u32 bus_bits, const NearestErasedSpare& spare, ErrorAt at) {
+    if (m_dev_word_size * 8 != bus_bits) return;
     const bool covers = bus_bits == 8 ? m_mainarea_sz_bytes == kSectorBytes : HasSmallPages();
-    if (covers) m_mark_covered_at = at;
+    if (covers) m_mark_refusal = MarkRefusal{at, spare};
 }
 
 int BadBlockMgr::WritingImageNotify() {
-    if (m_mark_covered_at && m_dev_word_size == 1) {
-        RaiseError(*m_mark_covered_at,
+    const bool refused =
+        m_mark_refusal && m_mark_check != nullptr && m_mark_check->RefusesMarkSpare(m_mark_refusal->spare);
+    if (refused && m_dev_word_size == 1) {
+        RaiseError(m_mark_refusal->at,
                    "On 8-bit pages of 512 bytes this scheme writes a code over the bad-block mark: set \"Check BB "
                    "Marker In DataFile\" to 0");
     }
-    if (m_mark_covered_at) {
-        RaiseError(*m_mark_covered_at,
+    if (refused) {
+        RaiseError(m_mark_refusal->at,
                    "On 16-bit pages of %u words this scheme writes a code over the bad-block mark: set \"Check BB "
                    "Marker In DataFile\" to 0",
                    m_page_size);

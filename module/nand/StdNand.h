@@ -271,6 +271,7 @@ private:
     u32 AdjustedMarkOffset();
     bool CarriesPlainMark(ConstBytes spare);
     bool RefusesPage(u32 number, ConstBytes page) override;
+    bool RefusesMarkSpare(ConstBytes spare) override;
 
     // Marks and fills (StdNandMarking.cpp).
     void PageProgramDut(u32 dut, u32 blk, const PhysBlocks& die_blk, u32 page, ConstBytes data);

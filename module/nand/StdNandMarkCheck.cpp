@@ -194,8 +194,12 @@ bool StdNand::CarriesPlainMark(ConstBytes spare) {
 
 // As the page loops check a whole page of image data.
 bool StdNand::RefusesPage(u32 number, ConstBytes page) {
-    if (!m_bCheckBBMarkInDataFile || !IsMarkPage(0, number)) return false;
-    const ConstBytes spare = page.subspan(std::min<std::size_t>(page.size(), m_PageMainSize * BytesPerWord()));
+    if (!IsMarkPage(0, number)) return false;
+    return RefusesMarkSpare(page.subspan(std::min<std::size_t>(page.size(), m_PageMainSize * BytesPerWord())));
+}
+
+bool StdNand::RefusesMarkSpare(ConstBytes spare) {
+    if (!m_bCheckBBMarkInDataFile) return false;
     const SPECIAL_BBMARK_PROG program = MarkProgram(m_PageTotalSize);
     return program.empty() ? CarriesPlainMark(spare) : RunOnImage(program, spare, BytesPerWord()).marked;
 }

@@ -88,6 +88,100 @@ TEST(MarkCheck, RefusesAJobThatProgramsOrVerifiesBeforeAnythingIsWrittenWhereThe
     }
 }
 
+// Only a mark that the algorithm really reads refuses the job: moved to spare word 2, which the control pages of
+// 28 leave erased, the mark is the image check's alone, and the job writes the chips as it does with the check off.
+TEST(MarkCheck, RefusesOnlyWhereTheMarkInUseIsCovered) {
+    const MarkCase upcb{scheme::BBMgr_GBBM2_UPCB, kWide1024, kWideWords, {{"BB: mark position", 2}}};
+    sim::Job job = JobFor(upcb, 1);
+    job.sockets.resize(1);
+    job.sockets.front().bad_blocks = {2, 5};
+    const u32 socket = job.sockets.front().number;
+    SchemeRig rig(job);
+    ASSERT_TRUE(rig.Run());
+    u32 control_pages = 0;
+    for (u32 block = 2000; block < 2048; ++block) {
+        const ByteVector spare = rig.Spare(socket, block, 0);
+        EXPECT_EQ(spare[4], kErasedByte) << block;
+        EXPECT_EQ(spare[5], kErasedByte) << block;
+        if (spare[0] != kErasedByte || spare[1] != kErasedByte) ++control_pages;
+    }
+    EXPECT_GE(control_pages, 2U);
+    EXPECT_THAT(rig.Layout(socket, 0, 7), ElementsAre(0, 1, kBad, 3, 4, kBad, 6, 7));
+
+    rig.EditJob().operations = {Operation::Verify};
+    EXPECT_TRUE(rig.Run());
+    EXPECT_TRUE(rig.Logged("Skt4 bad blocks= < 2> 2, 5,"));
+}
+
+// The same schemes with the mark moved, or read through a mask: a job is refused only where each of the scheme's
+// pages has a bit that is never 1 in what the algorithm reads. Where it reads bytes that the scheme leaves erased, the
+// job runs to its end without an error report; where a code decides, the image check has the say.
+TEST(MarkCheck, JudgesTheSchemesPagesByTheMarkInUse) {
+    enum class Verdict { Refused, Runs, LeftToImageCheck };
+    constexpr char kPosition[] = "BB: mark position";
+    constexpr char kMask[] = "BB: mark mask";
+    constexpr u32 kHighByteOnly = 0x00FF;  // compares the first byte of each word in the page buffer
+    constexpr u32 kLowByteOnly = 0xFF00;   // and this the second
+    struct Case {
+        MarkCase scheme;
+        Verdict verdict;
+    };
+    const auto at = [](u32 id, Geometry device, std::vector<Setting> settings, bool byte_swap = false) {
+        return MarkCase{id, device, "", std::move(settings), byte_swap};
+    };
+    const Geometry xsr = WithBlocks(kWide1024, 8192);
+    const Case cases[] = {
+        // Control sector words: 0 page address, 1 its high byte and FE, 2 erased, 3 code, 4 code and 00, 5 00.
+        {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 1}}), Verdict::Refused},
+        {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 4}}), Verdict::Refused},
+        {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 5}}, true), Verdict::Refused},
+        {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 6}}), Verdict::Runs},
+        {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 3}}), Verdict::LeftToImageCheck},
+        {at(scheme::BBMgr_GBBM2_PIA_ES, kWide1024, {{kPosition, 1}}), Verdict::Refused},
+        {at(scheme::BBMgr_GBBM2_PIA_ES, kWide1024, {{kPosition, 2}}, true), Verdict::Runs},
+        {at(scheme::BBMgr_XSR131_partitions, xsr, {{kPosition, 2}}), Verdict::Runs},
+        {at(scheme::BBMgr_XSR131_partitions, xsr, {{kPosition, 5}}), Verdict::Refused},
+        // The reversal of 32-bit words leaves FE in word 0 and the code in words 4 and 5.
+        {at(scheme::BBMgr_GBBM2_DWSwap, kWide1024, {{kPosition, 1}}), Verdict::Runs},
+        {at(scheme::BBMgr_GBBM2_DWSwap, kWide1024, {{kPosition, 3}}, true), Verdict::Runs},
+        {at(scheme::BBMgr_GBBM2_DWSwap, kWide1024, {{kPosition, 4}}), Verdict::LeftToImageCheck},
+        // Head page words: 0 and 1 the code, with the high four bits of each 0; 6 and 7 the head value.
+        {at(scheme::BBMgr_MTK, kWide1024, {{kPosition, 1}}), Verdict::Refused},
+        {at(scheme::BBMgr_MTK, kWide1024, {{kPosition, 2}}), Verdict::Runs},
+        {at(scheme::BBMgr_MTK, kWide1024, {{kPosition, 7}}), Verdict::Refused},
+        {at(scheme::BBMgr_MTK, kWide1024, {{kMask, kLowByteOnly}}), Verdict::Refused},
+        {at(scheme::BBMgr_MTK, kWide1024, {{kMask, kHighByteOnly}}), Verdict::LeftToImageCheck},
+        {at(scheme::BBMgr_MTK_FDM45, kWide1024, {{"Version", 1}, {kPosition, 6}}), Verdict::Refused},
+        {at(scheme::BBMgr_MTK_FDM45, kWide1024, {{"Version", 1}, {kPosition, 3}}), Verdict::Runs},
+        // The target of this one has the bytes of each word the other way round.
+        {at(scheme::BBMgr_MTK_WCT_V306, kWide1024, {{kMask, kHighByteOnly}}), Verdict::Refused},
+        {at(scheme::BBMgr_MTK_WCT_V306, kWide1024, {{kMask, kLowByteOnly}}), Verdict::LeftToImageCheck},
+        {at(scheme::BBMgr_MTK_WCT_V306, kWide1024, {{kPosition, 6}}), Verdict::Refused},
+        // Map page bytes: 0 and 1 the image's, 2 to 5 the signature, then the code.
+        {at(scheme::BBMgr_MixedStyleMPF, kNarrow512, {{kPosition, 2}}), Verdict::Refused},
+        {at(scheme::BBMgr_MixedStyleMPF, kNarrow512, {{kPosition, 1}}), Verdict::Runs},
+        {at(scheme::BBMgr_MixedStyleMPF, kNarrow512, {{kPosition, 6}}), Verdict::LeftToImageCheck},
+    };
+    for (const Case& each : cases) {
+        const Setting& moved = each.scheme.settings.back();
+        SCOPED_TRACE(Describe(each.scheme) + " with \"" + moved.name + "\" " +
+                     std::to_string(std::get<u32>(moved.value)));
+        SchemeRig rig(JobFor(each.scheme, 1));
+        switch (each.verdict) {
+            case Verdict::Refused: EXPECT_TRUE(rig.EndsInError(553, "writes a code over the bad-block mark")); break;
+            case Verdict::Runs:
+                rig.Run();
+                EXPECT_EQ(rig.ErrorCode(), 0U) << rig.ErrorText();
+                break;
+            case Verdict::LeftToImageCheck:
+                if (!rig.Run()) {
+                    EXPECT_TRUE(rig.Logged("Datafile has invalid bad block mark")) << rig.ErrorText();
+                }
+                break;
+        }
+    }
+}
+
 // Their pages are not written then, and the marks of the image mean nothing to such a job.
 TEST(MarkCheck, LetsJobsThatNeitherProgramNorVerifyRunWhereTheSchemeCoversTheMark) {
     const std::vector<Operation> other_jobs[] = {{Operation::Erase}, {Operation::Erase, Operation::BlankCheck}};

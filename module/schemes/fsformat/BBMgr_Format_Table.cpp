@@ -95,8 +95,6 @@ private:
                         "2048 blocks, or 8192 blocks of 512-byte pages");
         RequireSectorWithSpare();
         RequireGeometry(TablePages() <= m_pages_per_block, "a remap table that fits one block");
-        // The code of a table page takes spare bytes 4 to 7, over the mark of an 8-bit small page. It depends on
-        // the table, so the job's mark check, if it is on, judges each page as it comes.
     }
 
     void BMPBufferGenerate(u32 dut) override {
@@ -137,6 +135,8 @@ private:
 
     //   0   FF FF FF FF    4   the code of the page's first 512 bytes
     //   8   FF FF FF F0   12   the code of that code   14   FF FC
+    // On an 8-bit page of 512 bytes the code covers the mark. It depends on the table, and the algorithm's image
+    // check, if the job has it on, refuses a table page on a mark page whose code reads as a mark.
     void CalculateSpareData(PageWriter& page) const {
         const EccCode<4> code = Make4BYTEECC(page.Sector());
         page.At(m_mainarea_sz_bytes).Fill(kErasedByte, 4).Copy(code);

@@ -108,7 +108,10 @@ void BBMgr_MTK_WCT_V306::Initialize() {
     const bool has_mapping_tables =
         m_mode == Mode::ExHeader &&
         std::ranges::any_of(m_segments.Segments(), [](const auto& segment) { return segment.table_bytes != 0; });
-    RequireHeadCodesClearOfMark(m_regions.HeadBlocks().count != 0 || has_mapping_tables);
+    // A region head has the head value 0, a mapping table none.
+    const bool has_region_heads = m_regions.HeadBlocks().count != 0;
+    RecordMarkRefusalForHeadPages(has_region_heads || has_mapping_tables,
+                                  has_mapping_tables ? std::nullopt : std::optional<u32>(0));
 }
 
 void BBMgr_MTK_WCT_V306::ReadFileSystemSettings() {

@@ -114,7 +114,7 @@ void BBMgr_MixedStyleMPF::SizeMap() {
                         "16 spare bytes for every 512 bytes of the bad-block map");
         RequireGeometry(m_BBTablepagesPerBlock <= m_pages_per_block, "blocks that hold the whole bad-block map");
         // The signature of a map page takes spare bytes 2 to 5: "Bbt0" or "1tbB".
-        RequireNoMarkCheckOnSmallPages(8);
+        RecordMarkRefusalForWriting(8, BbMapTable::FirstSpareNearestErased());
         m_BBTablepages = m_BBTablepagesPerBlock * map->length;
     }
     dbgprintf("m_BBTablepagesPerBlock = #%u, m_BBTablepages = #%u\n", m_BBTablepagesPerBlock, m_BBTablepages);

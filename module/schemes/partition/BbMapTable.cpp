@@ -22,6 +22,18 @@ void BbMapTable::Write(std::string_view signature, const BadBlockList& bad_block
     }
 }
 
+NearestErasedSpare BbMapTable::FirstSpareNearestErased() {
+    constexpr std::string_view kMain = LinBbtTable::kMainSignature;
+    constexpr std::string_view kMirror = LinBbtTable::kMirrorSignature;
+    static_assert(kMain.size() == kMirror.size());
+    NearestErasedSpare spare;
+    spare.fill(kErasedByte);
+    for (std::size_t at = 0; at < kMain.size(); ++at) {
+        spare[kSignatureAt + at] = static_cast<u8>(kMain[at] | kMirror[at]);
+    }
+    return spare;
+}
+
 bool BbMapTable::Read(u32 dut, Bytes bb_info) const {
     const PageReader header(*m_scheme, m_table.Spare(0));
     if (!header.HasText(kSignatureAt, LinBbtTable::kMainSignature) &&

@@ -27,6 +27,9 @@ public:
 
     void Write(std::string_view signature, const BadBlockList& bad_blocks) const;
 
+    // The spare bytes of a page's first sector with either signature, whatever the entries.
+    static NearestErasedSpare FirstSpareNearestErased();
+
     // Sets the DUT's bit in `bb_info` for each block that is not listed as good, as far as the sectors are intact.
     // True when all of them are.
     bool Read(u32 dut, Bytes bb_info) const;

@@ -15,10 +15,11 @@ private:
     void CheckGeometry() const override {
         BBMgr_Sam_GBBM::CheckGeometry();
         RequireGeometry(m_page_sz_bytes % sizeof(u32) == 0, "pages of whole 32-bit words");
-        // The reversal brings the first byte of the code onto spare byte 5 of a small page, where the job's mark
-        // check, if it is on, judges it as it comes: it depends on the bad blocks.
     }
 
+    // The reversal brings the first byte of the code onto spare byte 5 of a small page, the mark of an 8-bit one.
+    // It depends on the bad blocks, and the algorithm's image check, if the job has it on, refuses a map page
+    // on a mark page whose byte there is not 0xFF.
     void BMPBufferGenerate(u32 dut, Bytes page) override {
         BBMgr_Sam_GBBM::BMPBufferGenerate(dut, page);
         ReverseGroups(page, sizeof(u32));

@@ -33,8 +33,9 @@ void ControlPages::RequireKnownGeometry() const {
     m_scheme->RequireGeometry(m_scheme->m_pages_per_block > Layout().first_map_page, "more pages per block");
 }
 
-void ControlPages::RequireMarkUncovered() const {
-    if (m_format->CoversMarkOf16BitSmallPages()) m_scheme->RequireNoMarkCheckOnSmallPages(16);
+void ControlPages::RecordMarkRefusalForWriting() const {
+    if (!m_format->CoversMarkOf16BitSmallPages()) return;
+    m_scheme->RecordMarkRefusalForWriting(16, Gbbm2SectorWriter(*m_scheme, *m_format).ControlSpareNearestErased());
 }
 
 void ControlPages::Clear(u32 dut) {

@@ -20,10 +20,10 @@ public:
 
     // Error 552 for a device whose pages the format does not know. A format that only lacks a composition for
     // 2048-word pages passes, since such a device can still be erased and read; RequireComposition refuses it.
-    // Error 553 for a format whose sectors cover the mark of the device's pages, while the job checks the image for
-    // marks.
-    void RequireMarkUncovered() const;
     void RequireKnownGeometry() const;
+    // For a format whose control sectors may cover the mark of the device's first pages: records that a program or
+    // verify is refused with error 553 where the algorithm would read those sectors as marked.
+    void RecordMarkRefusalForWriting() const;
     bool HasComposition() const;
     void RequireComposition() const;
 

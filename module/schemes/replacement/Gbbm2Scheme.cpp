@@ -18,7 +18,7 @@ void Gbbm2Scheme::Initialize() {
     ReadSectorSettings();
     CheckLayoutAndCountBlocks();
     m_pages.RequireKnownGeometry();
-    m_pages.RequireMarkUncovered();
+    m_pages.RecordMarkRefusalForWriting();
     SelectBlocks();
 }
 

@@ -15,10 +15,13 @@ constexpr u8 kWritten = 0xFE;
 constexpr u32 kMarkAt = 5;
 constexpr u32 kCodeAt = 8;
 
-void WriteGbbm2Spare(PageWriter& spare, EccSector data, SpareLabel label) {
+// What no code ever is, but the bytes that any data may turn a code into.
+constexpr EccCode<3> kErasedCode{kErasedByte, kErasedByte, kErasedByte};
+
+void WriteGbbm2Spare(PageWriter& spare, const EccCode<3>& code, SpareLabel label) {
     if (!label.written) return;
     if (label.page_address) spare.U16(*label.page_address).U8(*label.page_address >> 16);
-    spare.U8(kWritten).Skip(2).Copy(EccGen3(data, false)).U16(0);
+    spare.U8(kWritten).Skip(2).Copy(code).U16(0);
 }
 
 }  // namespace
@@ -78,20 +81,36 @@ void Gbbm2SectorWriter::Finish(Gbbm2Sector& sector, SpareLabel label) const {
     if (m_format->reverses_dwords) ReverseGroups(sector.bytes, 4);
 }
 
-void Gbbm2SectorWriter::SetSpareAreaValues(Gbbm2Sector& sector, SpareLabel label) const {
+NearestErasedSpare Gbbm2SectorWriter::ControlSpareNearestErased() const {
+    // The page address of a control sector is that of the first page of a block.
+    const u32 pages = std::max(m_scheme->m_pages_per_block, 1U);
+    const u32 any_first_page = ~((pages & (0 - pages)) - 1);
+    Gbbm2Sector sector;
+    SetSpareAreaValues(sector, SpareLabel::Address(any_first_page), Codes::LeftErased);
+    ExchangePairs(sector);
+    if (m_format->reverses_dwords) ReverseGroups(sector.bytes, 4);
+    NearestErasedSpare spare;
+    std::ranges::copy(sector.Spare(), spare.begin());
+    return spare;
+}
+
+void Gbbm2SectorWriter::SetSpareAreaValues(Gbbm2Sector& sector, SpareLabel label, Codes codes) const {
     const EccSector data = sector.Main();
+    const auto code = [codes](const EccCode<3>& of_data) { return codes == Codes::LeftErased ? kErasedCode : of_data; };
     PageWriter spare(*m_scheme, sector.Spare());
     switch (m_format->FormOn(*m_scheme).spare) {
         case SpareForm::Erased: break;
-        case SpareForm::Gbbm2Spare: WriteGbbm2Spare(spare, data, label); break;
-        case SpareForm::Gbbm2SpareDW: spare.At(3).U8(kWritten).At(kCodeAt).Copy(EccGen3(data, true)); break;
+        case SpareForm::Gbbm2Spare: WriteGbbm2Spare(spare, code(EccGen3(data, false)), label); break;
+        case SpareForm::Gbbm2SpareDW: spare.At(3).U8(kWritten).At(kCodeAt).Copy(code(EccGen3(data, true))); break;
         case SpareForm::Mark:
         case SpareForm::MarkAndLateCode: spare.At(kMarkAt).U8(kWritten); break;
         case SpareForm::EarlyMark: spare.At(kMarkAt - 1).U8(kWritten); break;
-        case SpareForm::MarkAndCode: spare.At(kMarkAt).U8(kWritten).At(kCodeAt).Copy(GetECC(data)); break;
-        case SpareForm::MarkCodeAndZero: spare.At(kMarkAt).U8(kWritten).At(kCodeAt).Copy(GetECC(data)).U8(0); break;
+        case SpareForm::MarkAndCode: spare.At(kMarkAt).U8(kWritten).At(kCodeAt).Copy(code(GetECC(data))); break;
+        case SpareForm::MarkCodeAndZero:
+            spare.At(kMarkAt).U8(kWritten).At(kCodeAt).Copy(code(GetECC(data))).U8(0);
+            break;
         case SpareForm::MarkAndXsrCode:
-            spare.At(kMarkAt).U8(kWritten).At(kCodeAt).Copy(GetSAMECC(data, m_scheme->m_dev_word_size));
+            spare.At(kMarkAt).U8(kWritten).At(kCodeAt).Copy(code(GetSAMECC(data, m_scheme->m_dev_word_size)));
             break;
     }
 }

@@ -59,9 +59,15 @@ public:
 
     Exchanged ExchangedPart() const;
 
+    // The spare bytes of a control sector in the order in which they are programmed, as near to erased as its
+    // data and its page address can bring them: every code is left erased.
+    NearestErasedSpare ControlSpareNearestErased() const;
+
 private:
+    enum class Codes { Computed, LeftErased };
+
     PageWriter Fields(Gbbm2Sector& sector) const { return {*m_scheme, sector.Main(), m_format->order}; }
-    void SetSpareAreaValues(Gbbm2Sector& sector, SpareLabel label) const;
+    void SetSpareAreaValues(Gbbm2Sector& sector, SpareLabel label, Codes codes = Codes::Computed) const;
     void ExchangePairs(Gbbm2Sector& sector) const;
 
     const BadBlockMgr* m_scheme;

@@ -33,8 +33,6 @@ public:
     void Initialize() override {
         BadBlockMgr::Initialize();
         RequireGeometry(GuaranteedGoodBlocks() >= kCopies.End(), "at least 58 good blocks");
-        // The MTD codes begin the spare area, over the mark of a 16-bit small page. They depend on the table,
-        // so the job's mark check, if it is on, judges each page as it comes.
     }
 
     u32 NumBlocksProgGet() override { return GuaranteedGoodBlocks(); }
@@ -77,6 +75,9 @@ private:
         for (const BB_LIST_ENTRY& bad : BadBlocks(dut)) SetFlag(dut, bad.block, EntryFlag::Bad);
         SetFlag(dut, PlaceOf(dut, kCopies.first), EntryFlag::FirstCopy);
         SetFlag(dut, PlaceOf(dut, kCopies.Last()), EntryFlag::SecondCopy);
+        // The MTD codes begin the spare area, over the mark of a 16-bit small page. They depend on the table, and
+        // the algorithm's image check, if the job has it on, refuses a table page on a mark page whose code reads
+        // as a mark.
         for (u32 page = 0; page < m_pages_per_block; ++page) WriteMtdSpare(*this, m_ibt_block.Page(dut, page));
     }
 

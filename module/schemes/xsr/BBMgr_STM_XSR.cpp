@@ -76,8 +76,6 @@ void BBMgr_STM_XSR::Initialize() {
     BadBlockMgr::Initialize();  // NOLINT(bugprone-parent-virtual-call): the areas come from the rows here
 
     m_pages.RequireKnownGeometry();
-    // The second LPCB's spare area has no address, which brings its code onto spare byte 5 of a small page. It
-    // depends on the bad blocks, so the job's mark check, if it is on, judges the page as it comes.
     if (!HasFsmcPages(*this)) Post("X-Loader headers are not patched on pages of %u bytes", m_mainarea_sz_bytes);
     SelectBlocks();
 }
@@ -176,7 +174,9 @@ void BBMgr_STM_XSR::PCBBufferGenerate(u32 dut) {
     WriteUpcb(dut, kFirstUpcb, BlockOf(dut, kSecondUpcb));
     WriteLpcb(dut, kFirstLpcb, BlockOf(dut, kSecondLpcb));
 
-    // The second LPCB supersedes the first: it is younger, and has no page address.
+    // The second LPCB supersedes the first: it is younger, and has no page address. Without one its code moves onto
+    // spare byte 5, the mark of an 8-bit small page. The code depends on the bad blocks, and the algorithm's image
+    // check, if the job has it on, refuses the page where the byte is not 0xFF.
     m_pages.Sectors(dut, kSecondLpcb).pcb =
         m_writer.PcbPage(kLpcbSignature, BlockOf(dut, kFirstLpcb), SpareLabel::NoAddress(), kSecondLpcbAge);
     WriteLockedMap(dut, kSecondLpcb, kSecondLpcbAge);

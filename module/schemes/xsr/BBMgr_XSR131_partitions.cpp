@@ -76,7 +76,7 @@ void BBMgrXSR131::Initialize() {
     dbgprintf("BBMgrXSR131::Initialize\n");
     m_pages.RequireKnownGeometry();
     LayOutPartitions();
-    m_pages.RequireMarkUncovered();
+    m_pages.RecordMarkRefusalForWriting();
 
     u32 reserved = 0;
     for (const Partition& partition : m_partitions) {

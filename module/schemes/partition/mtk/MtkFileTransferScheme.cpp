@@ -21,7 +21,7 @@ void MtkFileTransferScheme::Initialize() {
     CheckCodePartitions(kListPartition);
     if (m_format.super_block) FindReservations(kListPartition + 1, EndOfPlainCode(kListPartition + 1));
     SelectBlocks();
-    RequireHeadCodesClearOfMark(m_regions.HeadBlocks().count != 0);
+    RecordMarkRefusalForHeadPages(m_regions.HeadBlocks().count != 0, MtkRegions::kMostSpareBlocks);
 }
 
 void MtkFileTransferScheme::ReadPartitions() {

@@ -1,5 +1,8 @@
 #include "schemes/partition/mtk/MtkPage.h"
 
+#include <bit>
+#include <limits>
+
 #include "ecc/mtk_ecc.h"
 
 namespace nandgang {
@@ -150,6 +153,20 @@ void MtkPage::SealHead(const MtkSpareFormat& format, std::optional<u32> head_val
     if (format.version2) return SetSpareAreaValues_Ver2(sectors, true);
     SetSpareAreaValues(sectors, format.large_page ? 8 : 0, kSectorSpareBytes);
     if (head_value) SpareWriter().At(format.large_page ? 4 : 12).U32(*head_value);
+}
+
+NearestErasedSpare MtkPage::SmallHeadSpareNearestErased(std::optional<u32> largest_head_value) {
+    // Each of the code's two words has 12 bits.
+    constexpr u32 kCodeWordBits = 0x0FFF;
+    NearestErasedSpare spare;
+    spare.fill(kErasedByte);
+    StoreLe16(spare, 0, kCodeWordBits);
+    StoreLe16(spare, 2, kCodeWordBits);
+    if (largest_head_value) {
+        const u32 value = *largest_head_value;
+        StoreLe32(spare, 12, value == 0 ? 0 : std::numeric_limits<u32>::max() >> std::countl_zero(value));
+    }
+    return spare;
 }
 
 void MtkPage::SetSpareAreaValues(u32 sectors, u32 first_offset, u32 stride) {

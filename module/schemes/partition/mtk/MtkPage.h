@@ -63,6 +63,10 @@ public:
     void Seal(const MtkSpareFormat& format);
     void SealHead(const MtkSpareFormat& format, std::optional<u32> head_value);
 
+    // The spare bytes of a head page of 512 words or fewer in the first format, in the target's byte order, as near
+    // to erased as its data can bring them; `largest_head_value` is empty where a head page may have none.
+    static NearestErasedSpare SmallHeadSpareNearestErased(std::optional<u32> largest_head_value);
+
 private:
     u32 NumberOf(u32 image_block) const { return m_numbers->Get(m_dut, image_block); }
     void WriteSpaceEntry(PageWriter& writer, const MtkPartition& partition) const;

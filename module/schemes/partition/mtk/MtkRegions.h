@@ -27,6 +27,8 @@ public:
     u32 BadBlocksAllowed() const { return m_region_num * kLogicalBlocksPerRegion - m_blocks.count; }
 
     u32 BadBlksInRegion(u32 dut, u32 region) const { return m_scheme->BadBlocks(dut).CountIn(Region(region)); }
+    // The blocks of a region that hold no logical block; at most all of them but the logical ones, and the bad.
+    static constexpr u32 kMostSpareBlocks = kRegionBlocks - kLogicalBlocksPerRegion + kRegionBlocks;
     u32 SpareBlocks(u32 dut, u32 region) const {
         return kRegionBlocks - kLogicalBlocksPerRegion + BadBlksInRegion(dut, region);
     }

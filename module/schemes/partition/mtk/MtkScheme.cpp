@@ -10,8 +10,11 @@ void MtkScheme::UseSpareFormat(const MtkSpareFormat& format) {
     m_spare_format = format;
 }
 
-void MtkScheme::RequireHeadCodesClearOfMark(bool writes_head_pages) {
-    if (writes_head_pages && !m_spare_format.version2) RequireNoMarkCheckOnSmallPages(16);
+void MtkScheme::RecordMarkRefusalForHeadPages(bool writes_head_pages, std::optional<u32> largest_head_value) {
+    if (!writes_head_pages || m_spare_format.version2) return;
+    NearestErasedSpare spare = MtkPage::SmallHeadSpareNearestErased(largest_head_value);
+    m_image.Reorder(spare);
+    RecordMarkRefusalForWriting(16, spare);
 }
 
 BlockRange MtkScheme::ReadPartitionBlocks(u32 number) const {

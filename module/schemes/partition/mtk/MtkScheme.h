@@ -28,9 +28,10 @@ protected:
 
     void UseSpareFormat(const MtkSpareFormat& format);
     // On a small page the first spare format puts the code of a head page at spare byte 0, over the mark of a
-    // 16-bit device. The code's second byte has four bits that are always 0, so the mark reads as set whatever
-    // the data.
-    void RequireHeadCodesClearOfMark(bool writes_head_pages);
+    // 16-bit device, and its head value at byte 12. The high four bits of each 16-bit word of the code are always
+    // 0, and so are the bits of the head value above the largest. Records the refusal of a program or verify
+    // where the algorithm would read that as a mark (BadBlockMgr::RecordMarkRefusalForWriting).
+    void RecordMarkRefusalForHeadPages(bool writes_head_pages, std::optional<u32> largest_head_value);
     BlockRange ReadPartitionBlocks(u32 number) const;
 
     // Error 553 unless there are code partitions, and they follow each other below the file system. One may be
