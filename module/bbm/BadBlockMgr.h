@@ -270,6 +270,10 @@ public:
     // calls it at the first program or verify, after any erase and blank check.
     [[gnu::format(printf, 3, 4)]] void FailUnfitDut(DutFailure failure, const char* format, ...);
 
+    // Fails a device in play on which a block that the job programs with data has no place, because its bad blocks
+    // push the block out of its area.
+    void FailForUnplacedData(u32 dut, u32 logical);
+
     // 1 once the host has answered "stop" to a failure since NewDevicesNotify, else 0.
     int StopRequested() const { return m_stop_requested ? 1 : 0; }
 
@@ -419,6 +423,9 @@ struct SchemeArgs {
     const char* source;  // the name under which the scheme reports errors
     u32 bb_mark_offset;  // 0 keeps the algorithm's own position
 };
+
+// What the event log says of a socket whose bad blocks leave a block with data without a place.
+Message UnplacedDataMessage(u32 dut, u32 logical);
 
 // A scheme's answer to PageDataGet. A DUT whose span is empty gets nothing; in shared mode only data[0] counts.
 struct ServedPage {

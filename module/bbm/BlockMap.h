@@ -44,7 +44,27 @@ public:
     void BlockNumTranslate(u32 logical, PhysBlocks& phys) override { m_block_map.Translate(logical, phys); }
 
 protected:
+    // For a map that leaves a block without a place where the device's bad blocks push it out of its area: called
+    // once the DUT is mapped, it notes the first block that the job programs with data and that has no place. The
+    // device then fails at the start of a program or verify, before anything is written to it, and can still be
+    // erased and read.
+    void NoteUnplacedData(u32 dut) {
+        m_unplaced_data[dut] = kNoBlock;
+        for (u32 logical = 0; logical < this->NumBlocksProgGet(); ++logical) {
+            if (m_block_map.Get(dut, logical) != kNoBlock || !this->ProgramsData(logical)) continue;
+            m_unplaced_data[dut] = logical;
+            return;
+        }
+    }
+
+    void RejectDeviceToWrite(u32 dut) override {
+        if (m_unplaced_data[dut] != kNoBlock) this->FailForUnplacedData(dut, m_unplaced_data[dut]);
+    }
+
     BlockMap m_block_map{*this};
+
+private:
+    PerDut<u32> m_unplaced_data{kNoBlock, kNoBlock, kNoBlock, kNoBlock};
 };
 
 }  // namespace nandgang

@@ -122,6 +122,17 @@ void BadBlockMgr::FailUnfitDut(DutFailure failure, const char* format, ...) {
     FailDut(failure, "%s", message.Text());
 }
 
+void BadBlockMgr::FailForUnplacedData(u32 dut, u32 logical) {
+    if (IsInPlay(dut)) FailDut(dut, "%s", UnplacedDataMessage(dut, logical).Text());
+}
+
+Message UnplacedDataMessage(u32 dut, u32 logical) {
+    return Message(
+        "Skt%u has no good block left for image block %u, which holds data: its bad blocks push it out of "
+        "its area",
+        SocketOfDut(dut), logical);
+}
+
 bool BadBlockMgr::IsInPlay(u32 dut) const {
     return IsActive(dut) && !HasDut(m_failed_duts, dut);
 }

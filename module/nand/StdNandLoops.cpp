@@ -195,10 +195,7 @@ StdNand::Flow StdNand::FailUnplacedData(DEV_OP_E op, ImagePageInfo& info, u32 bl
         for (u32 dut : kDuts) {
             if (!HasDut(unplaced, dut) || IsErased(page.data[dut])) continue;
             losing_data |= DutBit(dut);
-            PostEvent(Host(),
-                      "Skt%u has no good block left for image block %u, which holds data: its bad blocks push it out "
-                      "of its area",
-                      SocketOfDut(dut), blk);
+            PostEvent(Host(), "%s", UnplacedDataMessage(dut, blk).Text());
         }
         if (ReportFailure(op, losing_data, DeviceAddrCompute(blk, number), 0) == Flow::Stop) return Flow::Stop;
         unplaced &= static_cast<u8>(~losing_data);

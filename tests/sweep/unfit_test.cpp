@@ -1,5 +1,7 @@
 // Runs every example with a device of more bad blocks than its layout holds beside the example's own first device,
-// which must pass as it passes alone, with the same bytes. `--gtest_filter='Unfit*075*'` picks one example.
+// which must pass as it passes alone, with the same bytes. The device that fails must hold nothing but what the
+// factory left on it: whatever the scheme cannot place is found out before anything is written.
+// `--gtest_filter='Unfit*075*'` picks one example.
 #include "Station.h"
 #include "cli/job_file.h"
 #include "exemptions.h"
@@ -20,6 +22,13 @@ BadBlocks RunFromBlock1(u32 length) {
     BadBlocks run;
     for (u32 block = 1; block <= length; ++block) run.insert(block);
     return run;
+}
+
+// What a fresh device with these bad blocks holds: the factory's marks, and erased pages.
+Contents FreshContents(const sim::Job& job, u32 socket, const BadBlocks& bad_blocks) {
+    const sim::Chips chips =
+        sim::FreshChips({{socket, {bad_blocks.begin(), bad_blocks.end()}}}, sim::ChipSpecFor(job.DeviceGeometry()));
+    return ContentsOf(*chips.at(DutOfSocket(socket)));
 }
 
 bool IsExempt(u32 scheme_id) {
@@ -64,6 +73,11 @@ TEST_P(UnfitBeside, TheSoundDevicePassesAsItDoesAlone) {
         if (result.outcome.Passed(unfit)) continue;
         ASSERT_FALSE(result.outcome.error) << "the job ends: " << result.Verdict(sound) << "\n" << Describe(gang);
         ASSERT_TRUE(result.outcome.Passed(sound)) << result.Verdict(sound) << "\n" << Describe(gang);
+        const std::optional<sim::PageAddress> written =
+            FirstDifference(ContentsOf(result.Chip(unfit)), FreshContents(job, unfit, gang.at(unfit)));
+        ASSERT_FALSE(written) << "the unfit device holds more than its factory marks in block " << written->block
+                              << ", page " << written->page << "\n"
+                              << Describe(gang);
         const std::optional<sim::PageAddress> at = FirstDifference(ContentsOf(result.Chip(sound)), alone);
         ASSERT_FALSE(at) << "the sound device holds other bytes than alone in block " << at->block << ", page "
                          << at->page << "\n"

@@ -180,6 +180,7 @@ void BBMgr_NXP_TV520::PrepareDevice(u32 dut) {
         AssertOnDevice(*this, place);
         m_block_map.MapSkipping(dut, place.Blocks(), place.Blocks());
     }
+    NoteUnplacedData(dut);
 }
 
 bool BBMgr_NXP_TV520::HasMoved(u32 dut, u32 block) const {

@@ -15,6 +15,7 @@ void FixedPartitionScheme::PrepareDevice(u32 dut) {
         AssertOnDevice(*this, {.start = partition.first, .end = partition.Last()});
         m_block_map.MapSkipping(dut, partition, partition);
     }
+    NoteUnplacedData(dut);
 }
 
 }  // namespace nandgang

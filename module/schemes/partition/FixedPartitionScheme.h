@@ -1,5 +1,6 @@
 // Skipping inside partitions that are built into the scheme. The image has no spare blocks set aside: the blocks
-// that are pushed out of a partition have no place, so a device passes only where the image leaves them blank.
+// that are pushed out of a partition have no place, so a device passes only where the image leaves them blank. One
+// that would lose data fails before anything is written to it.
 #pragma once
 
 #include "bbm/BBMgr_Skip.h"

@@ -77,10 +77,11 @@ TEST(NxpTv520, DataThatIsPushedOutOfItsPartitionFailsTheDevice) {
     SetUpNxp(rig);
     EXPECT_FALSE(rig.Select({{85, 87}}).Socket(4).Socket(3, {85, 87}).Run());
     EXPECT_TRUE(rig.Passed(4));
-    EXPECT_EQ(rig.Verdict(3), "fail (program, block 86, page 0)");
+    EXPECT_EQ(rig.Verdict(3), "fail (read, block 0, page 0)");
     EXPECT_TRUE(
         rig.Logged("Skt3 has no good block left for image block 86, which holds data: its bad blocks push it "
                    "out of its area"));
+    EXPECT_THAT(rig.WrittenBlocks(3), IsEmpty()) << "the device fails before anything is written to it";
 }
 
 TEST(NxpTv520, RefusesWhatItCannotServe) {

@@ -227,12 +227,14 @@ TEST(FixedPartitions, EachStartsAfresh) {
     }
 }
 
+// A device that would lose data fails before anything is written to it.
 TEST(FixedPartitions, ABlockThatIsPushedOutMustBeBlank) {
     SchemeRig rig(scheme::BBMgr_Skip_ArtistaNet);
     rig.Pattern(17).Patch(15, 0, 0, kBlankBlock).Select({{13, 16}});
     EXPECT_FALSE(rig.Socket(4, {1}).Socket(3, {15}).Socket(2, {1, 15}).Run());
     EXPECT_TRUE(rig.Passed(4) && rig.Passed(3));
-    EXPECT_EQ(rig.Verdict(2), "fail (program, block 14, page 0)");
+    EXPECT_EQ(rig.Verdict(2), "fail (read, block 0, page 0)");
+    EXPECT_THAT(rig.WrittenBlocks(2), IsEmpty());
     EXPECT_THAT(rig.Events(), testing::Contains(HasSubstr("has no good block left")).Times(1));
     EXPECT_TRUE(
         rig.Logged("Skt2 has no good block left for image block 14, which holds data: its bad blocks push it "
