@@ -102,11 +102,28 @@ std::vector<HostileText> HostileJobTexts(const std::string& text) {
 
 namespace {
 
+// The random choices of a generator of texts, from its seed.
+class SeededPicks {
+public:
+    explicit SeededPicks(u32 seed) : m_random(seed) {}
+
+protected:
+    u32 Below(std::size_t bound) { return static_cast<u32>(m_random() % bound); }
+
+    template <typename T, std::size_t N>
+    const T& OneOf(const T (&items)[N]) {
+        return items[Below(N)];
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
 // Mostly sound TOML, with non-ASCII text in its strings and comments, and then a few pieces put in or cut out at
 // random places.
-class TextGenerator {
+class TextGenerator : SeededPicks {
 public:
-    explicit TextGenerator(u32 seed) : m_random(seed) {}
+    using SeededPicks::SeededPicks;
 
     std::string Text() {
         std::string text;
@@ -126,13 +143,6 @@ public:
     }
 
 private:
-    u32 Below(std::size_t bound) { return static_cast<u32>(m_random() % bound); }
-
-    template <typename T, std::size_t N>
-    const T& OneOf(const T (&items)[N]) {
-        return items[Below(N)];
-    }
-
     // Code points of the ranges that the parser cannot class, next to them, and beyond.
     char32_t Code() {
         constexpr std::size_t kRanges = std::size(kUnclassedRangeEnds) / 2;
@@ -242,8 +252,6 @@ private:
             default: return Key() + " = " + Value(0) + (Below(3) == 0 ? " #" + Content(false) : "") + "\n";
         }
     }
-
-    std::mt19937 m_random;
 };
 
 }  // namespace
@@ -259,9 +267,9 @@ std::vector<HostileText> GeneratedJobTexts(u32 seed, std::size_t count) {
 
 namespace {
 
-class TwinGenerator {
+class TwinGenerator : SeededPicks {
 public:
-    explicit TwinGenerator(u32 seed) : m_random(seed) {}
+    using SeededPicks::SeededPicks;
 
     std::string Text() {
         std::string text;
@@ -270,13 +278,6 @@ public:
     }
 
 private:
-    u32 Below(std::size_t bound) { return static_cast<u32>(m_random() % bound); }
-
-    template <typename T, std::size_t N>
-    const T& OneOf(const T (&items)[N]) {
-        return items[Below(N)];
-    }
-
     std::string NonAscii() { return Utf8(OneOf(kTwinLetters).first); }
 
     // What may end a string, escape a character, or be misread after a string.
@@ -352,8 +353,6 @@ private:
             default: return Key() + " = " + Value(0) + (Below(3) == 0 ? " " + Comment() : "") + "\n";
         }
     }
-
-    std::mt19937 m_random;
 };
 
 std::string AsciiTwin(std::string text) {
