@@ -157,6 +157,14 @@ TEST(MarkCheck, JudgesTheSchemesPagesByTheMarkInUse) {
         {at(scheme::BBMgr_MTK_WCT_V306, kWide1024, {{kMask, kHighByteOnly}}), Verdict::Refused},
         {at(scheme::BBMgr_MTK_WCT_V306, kWide1024, {{kMask, kLowByteOnly}}), Verdict::LeftToImageCheck},
         {at(scheme::BBMgr_MTK_WCT_V306, kWide1024, {{kPosition, 6}}), Verdict::Refused},
+        // Control sectors that hold only the written mark: FE in byte 5 (word 2), or in byte 4 for the early form.
+        {at(scheme::BBMgr_GBBM2_PIA, kWide1024, {{kPosition, 2}}), Verdict::Refused},
+        {at(scheme::BBMgr_GBBM2_PIA, kWide1024, {{kPosition, 3}}), Verdict::Runs},
+        {at(scheme::BBMgr_GBBM2_RFS121_DWSwap, kWide1024, {{kPosition, 2}}), Verdict::Refused},
+        {at(scheme::BBMgr_GBBM2_PIA, kWide1024, {{kPosition, 0}}), Verdict::Runs},
+        {at(scheme::BBMgr_GBBM2_RFS121_DWSwap, kWide1024, {{kPosition, 0}}), Verdict::Runs},
+        {at(scheme::BBMgr_STM_XSR, kWide1024, {{kPosition, 2}}), Verdict::Refused},
+        {at(scheme::BBMgr_STM_XSR, kWide1024, {{kPosition, 0}}), Verdict::Runs},
         // Map page bytes: 0 and 1 the image's, 2 to 5 the signature, then the code.
         {at(scheme::BBMgr_MixedStyleMPF, kNarrow512, {{kPosition, 2}}), Verdict::Refused},
         {at(scheme::BBMgr_MixedStyleMPF, kNarrow512, {{kPosition, 1}}), Verdict::Runs},
@@ -177,6 +185,7 @@ TEST(MarkCheck, JudgesTheSchemesPagesByTheMarkInUse) {
                 if (!rig.Run()) {
                     EXPECT_TRUE(rig.Logged("Datafile has invalid bad block mark")) << rig.ErrorText();
                 }
+                EXPECT_THAT(rig.ErrorText(), Not(HasSubstr("writes a code over the bad-block mark")));
                 break;
         }
     }

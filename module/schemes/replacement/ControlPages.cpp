@@ -34,7 +34,6 @@ void ControlPages::RequireKnownGeometry() const {
 }
 
 void ControlPages::RecordMarkRefusalForWriting() const {
-    if (!m_format->CoversMarkOf16BitSmallPages()) return;
     m_scheme->RecordMarkRefusalForWriting(16, Gbbm2SectorWriter(*m_scheme, *m_format).ControlSpareNearestErased());
 }
 

@@ -21,8 +21,8 @@ public:
     // Error 552 for a device whose pages the format does not know. A format that only lacks a composition for
     // 2048-word pages passes, since such a device can still be erased and read; RequireComposition refuses it.
     void RequireKnownGeometry() const;
-    // For a format whose control sectors may cover the mark of the device's first pages: records that a program or
-    // verify is refused with error 553 where the algorithm would read those sectors as marked.
+    // Records that a program or verify is refused with error 553 where the algorithm would read the control sectors
+    // of a block's first pages as marked, as it would then end the job at the first of them.
     void RecordMarkRefusalForWriting() const;
     bool HasComposition() const;
     void RequireComposition() const;

@@ -68,14 +68,6 @@ struct Gbbm2Format {
     Exchanged with_option_set = Exchanged::Nothing;
     bool reverses_dwords = false;  // last of all, and on either bus
 
-    // Whether a control sector of a 16-bit small page has bytes in its first spare word, where the algorithm reads
-    // the mark unless the job moves it: the page address or, moved there by the reversal of 32-bit words, the
-    // written mark. Only these formats have their control sectors judged against the mark in use.
-    constexpr bool CoversMarkOf16BitSmallPages() const {
-        return small_16bit.spare == SpareForm::Gbbm2Spare ||
-               (small_16bit.spare == SpareForm::Gbbm2SpareDW && reverses_dwords);
-    }
-
     const PageForm& FormOn(const BadBlockMgr& device) const {
         if (device.m_page_size != kSmallPageWords) return large;
         return device.m_dev_word_size == 1 ? small_8bit : small_16bit;

@@ -15,7 +15,7 @@ constexpr u8 kWritten = 0xFE;
 constexpr u32 kMarkAt = 5;
 constexpr u32 kCodeAt = 8;
 
-// What no code ever is, but the bytes that any data may turn a code into.
+// Every bit 1: no code has a bit set that this lacks.
 constexpr EccCode<3> kErasedCode{kErasedByte, kErasedByte, kErasedByte};
 
 void WriteGbbm2Spare(PageWriter& spare, const EccCode<3>& code, SpareLabel label) {
@@ -82,7 +82,8 @@ void Gbbm2SectorWriter::Finish(Gbbm2Sector& sector, SpareLabel label) const {
 }
 
 NearestErasedSpare Gbbm2SectorWriter::ControlSpareNearestErased() const {
-    // The page address of a control sector is that of the first page of a block.
+    // The sectors of a block's first two pages, where the mark is read, carry the address of the block's first page.
+    // (The map sectors of later pages carry other addresses, or none: the image check judges those.)
     const u32 pages = std::max(m_scheme->m_pages_per_block, 1U);
     const u32 any_first_page = ~((pages & (0 - pages)) - 1);
     Gbbm2Sector sector;

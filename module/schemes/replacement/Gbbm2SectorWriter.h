@@ -59,8 +59,8 @@ public:
 
     Exchanged ExchangedPart() const;
 
-    // The spare bytes of a control sector in the order in which they are programmed, as near to erased as its
-    // data and its page address can bring them: every code is left erased.
+    // The spare bytes of a control sector on a block's first pages in the order in which they are programmed, as
+    // near to erased as its data and its page address can bring them: every code is left erased.
     NearestErasedSpare ControlSpareNearestErased() const;
 
 private:

@@ -76,6 +76,7 @@ void BBMgr_STM_XSR::Initialize() {
     BadBlockMgr::Initialize();  // NOLINT(bugprone-parent-virtual-call): the areas come from the rows here
 
     m_pages.RequireKnownGeometry();
+    m_pages.RecordMarkRefusalForWriting();
     if (!HasFsmcPages(*this)) Post("X-Loader headers are not patched on pages of %u bytes", m_mainarea_sz_bytes);
     SelectBlocks();
 }
