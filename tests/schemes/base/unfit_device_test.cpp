@@ -33,12 +33,6 @@ std::vector<UnfitCase> RefusedAtPowerUp() {
          BlockRun(1, 6),
          {{253, 513}},
          "Skt4: RBA table overflow in partition 0"},
-        {"ZoneOfCustomerType3Overflows",
-         scheme::BBMgr_PENMAN3,
-         {},
-         BlockRun(1, 24),
-         {{5, 999, 1000}},
-         "Skt4: too many bad block"},
         {"SkipBbmHasABadBlockInAnArea",
          scheme::BBMgr_Skip_BBM,
          {},
@@ -65,6 +59,12 @@ std::vector<UnfitCase> RefusedToWrite() {
     constexpr const char* kNoPlaceForBlock1 =
         "has no good block left for image block 1, which holds data: its bad blocks push it out of its area";
     return {
+        {"ZoneOfCustomerType3Overflows",
+         scheme::BBMgr_PENMAN3,
+         {},
+         BlockRun(1, 24),
+         {{5, 999, 1000}},
+         "Skt4: too many bad block"},
         // The 52 blocks behind the last whole zone have no spares.
         {"BlocksBehindTheZonesOverflow",
          scheme::BBMgr_1000_Logical_Block_Skip_2,
