@@ -6,13 +6,17 @@
 
 #include "cli/files.h"
 #include "cli/job_file.h"
-#include "sim/Programmer.h"
+#include "sim/JobRun.h"
 #include "sim/registrations.h"
 
 namespace nandgang::cli {
 namespace {
 
 constexpr const char* kWarning = "nandgang: warning: ";
+
+const sim::NandChip& ChipIn(const sim::JobRun& run, const sim::JobSocket& socket) {
+    return *run.GetChips().at(DutOfSocket(socket.number));
+}
 
 // Whether the job reads or verifies the socket's device before anything programs it. A read takes only the first
 // socket listed.
@@ -40,32 +44,29 @@ sim::Chips LoadChips(const sim::Job& job, std::ostream& err) {
 
 // Names each setting of the job that neither the module nor the host asked for in the whole job: a misspelt name
 // is otherwise ignored without a word. A job that an error report ended has not come to every setting.
-void WarnOfUnreadSettings(const sim::Job& job, const sim::Outcome& outcome, const sim::HostLog& log,
-                          std::ostream& err) {
-    if (outcome.error) return;
+void WarnOfUnreadSettings(const sim::Job& job, const sim::JobRun& run, std::ostream& err) {
+    if (run.Error()) return;
     for (const auto& [name, value] : job.settings) {
-        if (!log.settings_asked.contains(name))
+        if (!run.WasSettingAsked(name))
             err << kWarning << "no part of the job read the setting \"" << name << "\"\n";
     }
 }
 
 // No file takes its place until all are written.
-void SaveOutputs(const sim::Job& job, sim::Programmer& programmer) {
+void SaveOutputs(const sim::Job& job, const sim::JobRun& run) {
     std::list<OutputFile> outputs;
     for (const sim::JobSocket& socket : job.sockets) {
-        if (!socket.file.empty()) SaveDevice(programmer.Chip(socket.number), outputs.emplace_back(socket.file));
+        if (!socket.file.empty()) SaveDevice(ChipIn(run, socket), outputs.emplace_back(socket.file));
     }
-    if (!job.read_to.empty() && programmer.HasReadImage()) {
-        SaveImage(programmer.GetHost().GetImage(), outputs.emplace_back(job.read_to));
-    }
+    if (!job.read_to.empty() && run.ReadImage() != nullptr) SaveImage(*run.ReadImage(), outputs.emplace_back(job.read_to));
     for (OutputFile& output : outputs) output.Close();
     for (OutputFile& output : outputs) output.MoveIntoPlace();
 }
 
 // A line for each socket whose device the module misused: a fault of the module, whatever the verdict.
-void WarnOfMisuse(const sim::Job& job, sim::Programmer& programmer, std::ostream& err) {
+void WarnOfMisuse(const sim::Job& job, const sim::JobRun& run, std::ostream& err) {
     for (const sim::JobSocket& socket : job.sockets) {
-        const sim::NandChip& chip = programmer.Chip(socket.number);
+        const sim::NandChip& chip = ChipIn(run, socket);
         if (chip.MisuseCount() == 0) continue;
         err << kWarning << "socket " << socket.number << ": the device was misused ";
         if (chip.MisuseCount() == 1) {
@@ -92,29 +93,27 @@ std::optional<u32> UnregisteredScheme(const sim::Job& job) {
 ExitStatus RunJob(const sim::Job& job, bool debug, std::ostream& out, std::ostream& err) {
     sim::ProgrammerOptions options;
     if (debug) options.debug = [&err](std::string_view text) { err << text; };
-    sim::Programmer programmer(job, options);
-    programmer.GetHost().Script().on_event = [&out](std::string_view text) { out << sim::AsOneLine(text) << '\n'; };
-    programmer.Insert(LoadChips(job, err));
-
-    // Power-up follows a sound Initialize, and before it the module has not touched the devices.
-    const bool powered_up = programmer.Initialize();
-    const sim::Outcome outcome = programmer.RunDevices();
+    sim::JobRun run(job, LoadChips(job, err), options,
+                    [&out](std::string_view text) { out << sim::AsOneLine(text) << '\n'; });
+    // While the module is loaded.
     const std::optional<u32> unregistered = UnregisteredScheme(job);
-    programmer.Unload();
-    if (outcome.error) {
-        err << sim::Describe(*outcome.error) << '\n';
+    run.Run();
+
+    if (run.Error()) {
+        err << sim::Describe(*run.Error()) << '\n';
         // The module's report gives the id in hexadecimal, and not where to find those that there are.
         if (unregistered) err << "nandgang: no scheme has id " << *unregistered << "; `nandgang schemes` lists them\n";
     }
-    WarnOfUnreadSettings(job, outcome, programmer.GetHost().Log(), err);
+    WarnOfUnreadSettings(job, run, err);
     for (const sim::JobSocket& socket : job.sockets) {
-        out << "socket " << socket.number << ": " << outcome.Verdict(socket.number) << '\n';
+        out << "socket " << socket.number << ": " << run.Verdict(socket.number) << '\n';
     }
-    WarnOfMisuse(job, programmer, err);
-    if (powered_up) SaveOutputs(job, programmer);
+    WarnOfMisuse(job, run, err);
+    // Power-up follows a sound Initialize, and before it the module has not touched the devices.
+    if (run.Initialized()) SaveOutputs(job, run);
 
-    if (outcome.error) return kExitError;
-    return outcome.AllPassed() ? kExitPassed : kExitSocketFailed;
+    if (run.Error()) return kExitError;
+    return run.AllPassed() ? kExitPassed : kExitSocketFailed;
 }
 
 }  // namespace

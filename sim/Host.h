@@ -56,6 +56,7 @@ public:
 
     HostScript& Script() { return m_script; }
     HostLog& Log() { return m_log; }
+    const HostLog& Log() const { return m_log; }
     HostMemory& Memory() { return m_memory; }
     JobSettings& Settings() { return m_settings; }
     Image& GetImage() { return m_image; }

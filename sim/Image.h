@@ -33,6 +33,8 @@ public:
 
     // The size stays that of the user's data.
     void TakeContentsOf(Image other);
+    // As a read file is, the image is then as large as the device.
+    void TakeDeviceSize() { m_size = static_cast<u32>(m_geometry.DeviceBytes()); }
 
 private:
     struct FileCloser {

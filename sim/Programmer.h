@@ -58,6 +58,7 @@ public:
 
     Outcome GetOutcome() const;
     Host& GetHost() { return m_host; }
+    const Host& GetHost() const { return m_host; }
     Board& GetBoard() { return m_board; }
     Os& GetOs() { return m_os; }
     FlashAlg64& Algorithm() { return *m_algorithm; }

@@ -1,0 +1,104 @@
+#include "sim/JobRun.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace nandgang::sim {
+
+std::vector<std::vector<Operation>> SessionsOf(const std::vector<Operation>& operations) {
+    std::vector<std::vector<Operation>> sessions(1);
+    for (auto at = operations.begin(); at != operations.end(); ++at) {
+        sessions.back().push_back(*at);
+        if (*at == Operation::Read && std::find(at + 1, operations.end(), Operation::Program) != operations.end()) {
+            sessions.emplace_back();
+        }
+    }
+    return sessions;
+}
+
+JobRun::JobRun(Job job, Chips chips, ProgrammerOptions options, EventSink on_event)
+    : m_job(std::move(job)), m_chips(std::move(chips)), m_options(std::move(options)), m_on_event(std::move(on_event)) {
+    for (const JobSocket& socket : m_job.sockets) {
+        if (m_chips[DutOfSocket(socket.number)]) m_left.push_back(socket.number);
+    }
+    Load();
+}
+
+void JobRun::Load() {
+    m_programmer.reset();
+    m_programmer.emplace(m_job, m_options);
+    if (m_on_event) m_programmer->GetHost().Script().on_event = m_on_event;
+    // What was read is the image, as a read file is: as large as the device.
+    if (m_image) m_programmer->GetHost().GetImage() = *std::exchange(m_image, std::nullopt);
+}
+
+void JobRun::Run() {
+    const std::vector<std::vector<Operation>> sessions = SessionsOf(m_job.operations);
+    for (std::size_t at = 0;; ++at) {
+        const Session session = NextSession(sessions[at]);
+        RunSession(session);
+
+        const Outcome& outcome = m_outcomes.back();
+        const auto failed = [&](u32 socket) { return outcome.sockets.contains(socket) && outcome.sockets.at(socket); };
+        // An operation that gave up ends the job, unless it did so because every socket in it had failed: a
+        // master that fails alone leaves the others to go on, as they would beside it.
+        const bool given_up = outcome.unfinished && !std::ranges::all_of(session.sockets, failed);
+        if (at + 1 == sessions.size() || m_error || given_up) return;
+        // The master that was read sits out the rest of the job, and so does every socket that has failed.
+        std::erase(m_left, session.sockets.front());
+        std::erase_if(m_left, failed);
+        if (m_left.empty()) return;
+        Load();
+    }
+}
+
+// A read that opens a session takes only the first socket, so the others meet the scheme only with the image that
+// they are given; any other operation takes all that are left.
+JobRun::Session JobRun::NextSession(const std::vector<Operation>& operations) const {
+    const bool read_alone = operations.size() == 1 && operations.front() == Operation::Read;
+    return {.operations = operations, .sockets = read_alone ? std::vector{m_left.front()} : m_left};
+}
+
+void JobRun::RunSession(const Session& session) {
+    Programmer& programmer = *m_programmer;
+    Chips chips;
+    for (const u32 socket : session.sockets) chips[DutOfSocket(socket)] = m_chips[DutOfSocket(socket)];
+    programmer.Insert(chips);
+    const bool initialized = programmer.Initialize();
+    if (m_outcomes.empty()) m_initialized = initialized;
+    m_outcomes.push_back(programmer.RunDevices(session.operations));
+    programmer.Unload();
+
+    if (!m_error) m_error = m_outcomes.back().error;
+    for (const u32 socket : session.sockets) m_session_of[socket] = m_outcomes.size() - 1;
+    const std::set<std::string, std::less<>>& asked = programmer.GetHost().Log().settings_asked;
+    m_settings_asked.insert(asked.begin(), asked.end());
+
+    // Without a read that passed, the image goes on as it was.
+    m_image.emplace(std::move(programmer.GetHost().GetImage()));
+    if (programmer.HasReadImage()) {
+        m_image->TakeDeviceSize();
+        m_image_is_read = true;
+    }
+}
+
+Outcome JobRun::OutcomeOf(u32 socket) const {
+    // A socket that no session took is one that the job never came to: the last session ended it.
+    const auto session = m_session_of.find(socket);
+    Outcome outcome = m_outcomes.at(session != m_session_of.end() ? session->second : m_outcomes.size() - 1);
+    outcome.sockets.try_emplace(socket);
+    outcome.error = m_error;
+    return outcome;
+}
+
+bool JobRun::AllPassed() const {
+    return std::ranges::all_of(m_job.sockets, [this](const JobSocket& socket) {
+        return !m_chips[DutOfSocket(socket.number)] || OutcomeOf(socket.number).Passed(socket.number);
+    });
+}
+
+bool JobRun::WasSettingAsked(std::string_view name) const {
+    return m_settings_asked.contains(name);
+}
+
+}  // namespace nandgang::sim
