@@ -47,8 +47,7 @@ sim::Chips LoadChips(const sim::Job& job, std::ostream& err) {
 void WarnOfUnreadSettings(const sim::Job& job, const sim::JobRun& run, std::ostream& err) {
     if (run.Error()) return;
     for (const auto& [name, value] : job.settings) {
-        if (!run.WasSettingAsked(name))
-            err << kWarning << "no part of the job read the setting \"" << name << "\"\n";
+        if (!run.WasSettingAsked(name)) err << kWarning << "no part of the job read the setting \"" << name << "\"\n";
     }
 }
 
@@ -58,7 +57,8 @@ void SaveOutputs(const sim::Job& job, const sim::JobRun& run) {
     for (const sim::JobSocket& socket : job.sockets) {
         if (!socket.file.empty()) SaveDevice(ChipIn(run, socket), outputs.emplace_back(socket.file));
     }
-    if (!job.read_to.empty() && run.ReadImage() != nullptr) SaveImage(*run.ReadImage(), outputs.emplace_back(job.read_to));
+    if (!job.read_to.empty() && run.ReadImage() != nullptr)
+        SaveImage(*run.ReadImage(), outputs.emplace_back(job.read_to));
     for (OutputFile& output : outputs) output.Close();
     for (OutputFile& output : outputs) output.MoveIntoPlace();
 }

@@ -26,13 +26,18 @@ JobRun::JobRun(Job job, Chips chips, ProgrammerOptions options, EventSink on_eve
 
 void JobRun::Load() {
     m_programmer.reset();
-    m_programmer.emplace(m_job, m_options);
+    m_programmer = std::make_unique<Programmer>(m_job, m_options);
     if (m_on_event) m_programmer->GetHost().Script().on_event = m_on_event;
     // What was read is the image, as a read file is: as large as the device.
     if (m_image) m_programmer->GetHost().GetImage() = *std::exchange(m_image, std::nullopt);
 }
 
 void JobRun::Run() {
+    RunSessions();
+    m_programmer.reset();
+}
+
+void JobRun::RunSessions() {
     const std::vector<std::vector<Operation>> sessions = SessionsOf(m_job.operations);
     for (std::size_t at = 0;; ++at) {
         const Session session = NextSession(sessions[at]);

@@ -21,7 +21,8 @@ class JobRun {
 public:
     using EventSink = std::function<void(std::string_view)>;
 
-    // Loads the module for the first session. `chips` holds the job's sockets, by DUT.
+    // Loads the module for the first session. `chips` holds the job's sockets, by DUT. The module is unloaded, and
+    // the board gone, once Run returns.
     JobRun(Job job, Chips chips, ProgrammerOptions options = {}, EventSink on_event = {});
 
     void Run();
@@ -49,6 +50,7 @@ private:
     };
 
     void Load();
+    void RunSessions();
     void RunSession(const Session& session);
     Session NextSession(const std::vector<Operation>& operations) const;
 
@@ -57,7 +59,7 @@ private:
     ProgrammerOptions m_options;
     EventSink m_on_event;
 
-    std::optional<Programmer> m_programmer;  // the session's; there is one board at a time
+    std::unique_ptr<Programmer> m_programmer;  // the session's; there is one board at a time
     std::vector<Outcome> m_outcomes;
     std::map<u32, std::size_t> m_session_of;  // by socket, the last session it took part in
     std::vector<u32> m_left;                  // the sockets that go on, in the job's order

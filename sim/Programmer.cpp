@@ -34,6 +34,7 @@ Chips FreshChips(const std::vector<JobSocket>& sockets, const ChipSpec& model) {
 
 Programmer::Programmer(Job job, ProgrammerOptions options)
     : m_job(std::move(job)),
+      m_read_limit(options.read_limit),
       m_board(options.fpga.value_or(m_job.engine ? kAcceleratedFpga : kStandardFpga), options.board),
       m_host(m_board.GetFpga(), m_job),
       m_os(std::move(options.debug)) {

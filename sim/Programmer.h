@@ -29,6 +29,7 @@ struct ProgrammerOptions {
     Os::AlgorithmFactory create;    // in place of the job's device; the job's geometry still shapes the image
     std::optional<FpgaModel> fpga;  // in place of the one that the job asks for
     BoardType board = BoardType::FpgaOnChipSelect3;
+    std::optional<u32> read_limit;  // as SetReadLimit
 };
 
 class Programmer {

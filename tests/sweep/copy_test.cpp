@@ -9,6 +9,7 @@
 #include "Station.h"
 #include "cli/job_file.h"
 #include "exemptions.h"
+#include "sim/JobRun.h"
 
 namespace nandgang::test {
 namespace {
@@ -97,6 +98,87 @@ protected:
         return name;
     }
 
+    // The master as the example's job leaves it, and a fresh copy, through a job that reads the one and programs
+    // the other; and the copy across two jobs, a read of the master and a job whose image is the read file.
+    std::optional<std::string> DeviationWithinOneJob(const GangResult& master, const BadBlocks& copy_bad_blocks) {
+        const Contents master_before = ContentsOf(master.Chip(kMasterSocket));
+        const Contents fresh_copy =
+            ContentsOf(*sim::FreshChips({{kCopySocket, {copy_bad_blocks.begin(), copy_bad_blocks.end()}}},
+                                        sim::ChipSpecFor(m_job.DeviceGeometry()))
+                            .at(DutOfSocket(kCopySocket)));
+
+        sim::JobRun within =
+            Copy(master.chips, {kMasterSocket, kCopySocket}, copy_bad_blocks, m_job,
+                 {sim::Operation::Read, sim::Operation::Erase, sim::Operation::Program, sim::Operation::Verify});
+        if (ContentsOf(master.Chip(kMasterSocket)) != master_before) return "the master's bytes change";
+
+        sim::JobRun read = Copy(master.chips, {kMasterSocket}, {}, m_job, {sim::Operation::Read});
+        const Contents copy = ContentsOf(*within.GetChips()[DutOfSocket(kCopySocket)]);
+        // A read that ends in an error report ends the job before anything is written to the copy.
+        if (read.Error()) {
+            const std::string verdict = VerdictOf(within), expected = VerdictOf(read);
+            if (verdict != expected) return "the copy gets " + verdict + " where the read alone gives " + expected;
+            if (copy != fresh_copy) return "the copy is written after the read has failed";
+            return std::nullopt;
+        }
+        sim::Job second = m_job;
+        second.image = ReadFile(read.ReadImage());
+        sim::JobRun across = Copy({}, {kCopySocket}, copy_bad_blocks, second,
+                                  {sim::Operation::Erase, sim::Operation::Program, sim::Operation::Verify});
+
+        const std::string verdict = VerdictOf(within), expected = VerdictOf(across);
+        if (verdict != expected) return "the copy gets " + verdict + " where a second job gives " + expected;
+        if (const auto at = FirstDifference(copy, ContentsOf(*across.GetChips()[DutOfSocket(kCopySocket)]))) {
+            return "the copy holds other bytes than a second job gives it in " + PlaceText(*at);
+        }
+        if (within.Error() && copy != fresh_copy) {
+            return "the copy is refused with " + verdict + " after something was written to it";
+        }
+        return std::nullopt;
+    }
+
+    // A run on `sockets` of the master's chip as it is, if it is among them, and of a fresh copy.
+    static sim::JobRun Copy(const sim::Chips& master, const std::vector<u32>& sockets, const BadBlocks& copy,
+                            sim::Job job, std::vector<sim::Operation> operations) {
+        sim::Chips chips;
+        job.sockets.clear();
+        for (const u32 socket : sockets) {
+            const BadBlocks& bad_blocks = socket == kCopySocket ? copy : BadBlocks{};
+            job.sockets.push_back({socket, {bad_blocks.begin(), bad_blocks.end()}});
+        }
+        chips = sim::FreshChips(job);
+        if (master[DutOfSocket(kMasterSocket)] && chips[DutOfSocket(kMasterSocket)]) {
+            chips[DutOfSocket(kMasterSocket)] = master[DutOfSocket(kMasterSocket)];
+        }
+        job.operations = std::move(operations);
+        sim::JobRun run(job, chips, {.read_limit = ReadLimitFor(job)});
+        run.Run();
+        for (const u32 socket : sockets) {
+            const std::vector<std::string> misuse = UnexcusedMisuse(job, *chips[DutOfSocket(socket)]);
+            EXPECT_TRUE(misuse.empty()) << "socket " << socket << " was misused: " << misuse.front();
+        }
+        return run;
+    }
+
+    // The read file, as large as the device, laid over a blank image block by block.
+    sim::ImageSource ReadFile(const sim::Image* read) const {
+        const sim::Geometry geometry = m_job.DeviceGeometry();
+        sim::ImageSource source;
+        for (u32 block = 0; read != nullptr && block < geometry.blocks; ++block) {
+            std::vector<u8> bytes(geometry.BlockBytes());
+            read->Copy(block * geometry.BlockBytes(), bytes);
+            if (!IsErased(bytes)) source.patches.push_back({block * geometry.BlockBytes(), std::move(bytes)});
+        }
+        source.patches.push_back({static_cast<u32>(geometry.DeviceBytes() - 1), {kErasedByte}});
+        return source;
+    }
+
+    // The copy's, or the master's when the copy has none.
+    static std::string VerdictOf(const sim::JobRun& run) {
+        const u32 socket = run.GetChips()[DutOfSocket(kCopySocket)] ? kCopySocket : kMasterSocket;
+        return run.Verdict(socket) + (run.Error() ? ", " + sim::Describe(*run.Error()) : "");
+    }
+
     const sim::Job m_job = cli::ReadJobFile(GetParam().path);
 };
 
@@ -112,6 +194,22 @@ TEST_P(CopiesOfEachExample, EqualWhatTheImageGives) {
                           << Describe(pair.copy);
             return;
         }
+    }
+}
+
+// A read that a program follows in one job is a copy across two, and leaves the master as it was.
+TEST_P(CopiesOfEachExample, WithinOneJobAreThoseAcrossTwo) {
+    // The rule is the host's, and a slow build tries a share of the examples.
+    if (kSlowBuild && !IsExhaustive() && Dice(GetParam()).Below(4) != 0) GTEST_SKIP() << "not in this share";
+    const GangResult own = Station(m_job).Run({{kMasterSocket, BadBlocksOf(m_job.sockets.front())}});
+    std::set<u32> written_blocks;
+    for (const sim::PageAddress& at : own.Chip(kMasterSocket).WrittenPages()) written_blocks.insert(at.block);
+    Dice dice(GetParam());
+    const std::vector<Pair> pairs = Pairs(BadBlockSets(m_job, written_blocks, dice), dice);
+    ASSERT_FALSE(pairs.empty());
+    if (const auto deviation = DeviationWithinOneJob(own, pairs.front().copy)) {
+        ADD_FAILURE() << *deviation << "\nmaster's bad blocks " << Describe(pairs.front().master) << ", copy's "
+                      << Describe(pairs.front().copy);
     }
 }
 
