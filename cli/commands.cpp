@@ -6,6 +6,7 @@
 
 #include "cli/files.h"
 #include "cli/job_file.h"
+#include "cli/job_text.h"
 #include "sim/Programmer.h"
 #include "sim/registrations.h"
 
@@ -45,7 +46,7 @@ void WarnOfUnreadSettings(const sim::Job& job, const sim::Outcome& outcome, cons
     if (outcome.error) return;
     for (const auto& [name, value] : job.settings) {
         if (!log.settings_asked.contains(name))
-            err << kWarning << "no part of the job read the setting \"" << name << "\"\n";
+            err << kWarning << "no part of the job read the setting \"" << EscapedKey(name) << "\"\n";
     }
 }
 
