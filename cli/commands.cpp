@@ -6,6 +6,7 @@
 
 #include "cli/files.h"
 #include "cli/job_file.h"
+#include "cli/job_text.h"
 #include "sim/JobRun.h"
 #include "sim/registrations.h"
 
@@ -47,7 +48,8 @@ sim::Chips LoadChips(const sim::Job& job, std::ostream& err) {
 void WarnOfUnreadSettings(const sim::Job& job, const sim::JobRun& run, std::ostream& err) {
     if (run.Error()) return;
     for (const auto& [name, value] : job.settings) {
-        if (!run.WasSettingAsked(name)) err << kWarning << "no part of the job read the setting \"" << name << "\"\n";
+        if (!run.WasSettingAsked(name))
+            err << kWarning << "no part of the job read the setting \"" << EscapedKey(name) << "\"\n";
     }
 }
 

@@ -37,8 +37,9 @@ public:
     [[noreturn]] void Reject(const std::string& reason) const { throw InvalidJob(m_key + ": " + reason); }
 
     Field operator[](std::string_view name) const {
-        const bool bare = !name.empty() && name.find_first_of(" .") == name.npos;
-        const std::string shown = bare ? std::string(name) : '"' + std::string(name) + '"';
+        const std::string escaped = EscapedKey(name);
+        const bool bare = !name.empty() && escaped == name && name.find_first_of(" .") == name.npos;
+        const std::string shown = bare ? escaped : '"' + escaped + '"';
         return {Table().get(name), m_key.empty() ? shown : m_key + "." + shown};
     }
 

@@ -13,6 +13,10 @@ using std::to_string;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kAfterBareValue = " \t\r\n,]}";
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+// The control characters that a basic string writes with a letter, and the letters.
+constexpr std::string_view kLetteredControls = "\b\t\n\f\r";
+constexpr std::string_view kControlLetters = "btnfr";
+constexpr char kDelete = 0x7F;
 
 // Far above any job's, and far below the depth at which freeing the parsed tree exhausts the stack.
 constexpr std::size_t kDeepest = 1000;
@@ -318,6 +322,20 @@ std::size_t AsciiJobText::ColumnOf(std::size_t line, std::size_t column) const {
     }
     const std::size_t line_end = std::min(m_text.find('\n', start), m_text.size());
     return m_columns[start + std::min(std::max<std::size_t>(column, 1) - 1, line_end - start)];
+}
+
+std::string EscapedKey(std::string_view key) {
+    std::string shown;
+    for (const char character : key) {
+        if (const std::size_t letter = kLetteredControls.find(character); letter != kLetteredControls.npos) {
+            shown += {'\\', kControlLetters[letter]};
+        } else if (static_cast<unsigned char>(character) < ' ' || character == kDelete) {
+            shown += Escape(static_cast<unsigned char>(character));
+        } else {
+            shown += character;
+        }
+    }
+    return shown;
 }
 
 }  // namespace nandgang::cli

@@ -1,4 +1,5 @@
-// A job file's text made safe for the TOML parser, which mishandles non-ASCII text and recurses without limit.
+// A job file's text made safe for the TOML parser, which mishandles non-ASCII text and recurses without limit, and
+// its keys made safe for a message.
 #pragma once
 
 #include <string>
@@ -30,5 +31,9 @@ private:
     std::string m_text;
     std::vector<std::size_t> m_columns;  // of each byte of m_text in the job file, and of the end
 };
+
+// A key as every message shows it: each control character as the escape that TOML writes for it in a basic string,
+// such as \n or \u0000, and the rest as it is. A key that this changes can only be named in quotes.
+std::string EscapedKey(std::string_view key);
 
 }  // namespace nandgang::cli

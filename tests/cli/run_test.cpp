@@ -178,6 +178,41 @@ TEST_F(CommandTest, WarnsOfSettingsThatNothingReadAndOfDevicesThatAreNotThere) {
     }
 }
 
+// A key may hold any character; a control character shows as the escape that TOML writes for it, and the key is
+// named whole. Other keys show as they always have.
+TEST_F(CommandTest, NamesAKeyThatHoldsAControlCharacterWhole) {
+    const std::string refused = (m_folder / "job.toml: ").string();
+    const std::string unread = "nandgang: warning: no part of the job read the setting ";
+    const std::string rest = SmallDevice() + kSocket;
+    const struct {
+        std::string job;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"\"a\\u0000b\" = 1\n" + kSkip + rest, 2, refused + "\"a\\u0000b\": unknown key\n"},
+        {"[\"a\\u0000b\"]\n" + kSkip + rest, 2, refused + "\"a\\u0000b\": unknown key\n"},
+        {kSkip + "\"a\\u0000b\" = true\n" + rest, 2,
+         refused + "settings.\"a\\u0000b\": must be a whole number or text\n"},
+        {kSkip + "\"a\\u0000b\".c = 1\n" + rest, 2,
+         refused + "settings.\"a\\u0000b\": must be a whole number or text\n"},
+        {kSkip + "\"a\\u0000b\" = -2\n" + rest, 2,
+         refused + "settings.\"a\\u0000b\": must be a whole number from -1 to 4294967295, not -2\n"},
+        {kSkip + "\"a\\u0000b\" = 1\n" + rest, 0, unread + "\"a\\u0000b\"\n"},
+        {kSkip + "\"\\b\\t\\n\\f\\r\\u0001\\u001F\\u007F\" = 1\n" + rest, 0,
+         unread + "\"\\b\\t\\n\\f\\r\\u0001\\u001F\\u007F\"\n"},
+        {kSkip + kSocket + SmallDevice("\"\\n\" = 1\n"), 2, refused + "device.\"\\n\": unknown key\n"},
+        {kSkip + rest + "\"x\\u001Fy\" = 1\n", 2, refused + "socket[0].\"x\\u001Fy\": unknown key\n"},
+        {kSkip + "\"é~\\\\\" = 1\n" + rest, 0, unread + "\"é~\\\"\n"},
+        {"\"é~\\\\\" = 1\n" + kSkip + rest, 2, refused + "é~\\: unknown key\n"},
+        {"\"a b\" = 1\n" + kSkip + rest, 2, refused + "\"a b\": unknown key\n"},
+    };
+    for (const auto& [job, status, err] : cases) {
+        SCOPED_TRACE(job);
+        EXPECT_EQ(RunJob(job), status);
+        EXPECT_EQ(m_err, err);
+    }
+}
+
 TEST_F(CommandTest, LeavesEarlierFilesWholeWhenTheDiskIsFull) {
     Write("a.nand", Padded("", kDevice));
     const Files before = AllFiles();
