@@ -92,12 +92,11 @@ Outcome JobRun::OutcomeOf(u32 socket) const {
     const auto session = m_session_of.find(socket);
     Outcome outcome = m_outcomes.at(session != m_session_of.end() ? session->second : m_outcomes.size() - 1);
     outcome.sockets.try_emplace(socket);
-    outcome.error = m_error;
     return outcome;
 }
 
 bool JobRun::AllPassed() const {
-    return std::ranges::all_of(m_job.sockets, [this](const JobSocket& socket) {
+    return !m_error && std::ranges::all_of(m_job.sockets, [this](const JobSocket& socket) {
         return !m_chips[DutOfSocket(socket.number)] || OutcomeOf(socket.number).Passed(socket.number);
     });
 }

@@ -30,10 +30,12 @@ public:
     // Whether the first session got past Initialize; before that the module has not touched the devices.
     bool Initialized() const { return m_initialized; }
 
-    // The verdict of the session that the socket last took part in, but that an error report fails every socket.
+    // That of the session that the socket last took part in: a master that was read keeps the verdict of its read
+    // whatever becomes of the copies. An error report fails the sockets of the session that it ends.
     Outcome OutcomeOf(u32 socket) const;
     std::string Verdict(u32 socket) const { return OutcomeOf(socket).Verdict(socket); }
     bool AllPassed() const;
+    // The first error report of any session.
     const std::optional<ErrorReport>& Error() const { return m_error; }
 
     // What the last read that passed brought back, or null.
