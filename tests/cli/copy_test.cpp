@@ -1,12 +1,17 @@
-// Copies made from the read file of a device that passed, as a production line makes them.
+// Copies made from the read of a device that passed, as a production line makes them: across two jobs, or within one.
 #include <filesystem>
+#include <numeric>
+#include <optional>
 
 #include "CommandTest.h"
 #include "platform/bytes.h"
+#include "sim/Image.h"
 #include "support/examples.h"
 
 namespace nandgang::test {
 namespace {
+
+using testing::EndsWith;
 
 class CopyFromARead : public CommandTest {
 protected:
@@ -52,6 +57,236 @@ TEST_F(CopyFromARead, NamesItsOwnBlocksInTheConfigurationRecord) {
     EXPECT_EQ(entry_block(152), 3U);
     EXPECT_EQ(entry_block(840), 8U);
     EXPECT_EQ(RunJob(Job("image.bin", "2", "copy.nand", "operations = ['verify']\n")), 0) << m_out;
+}
+
+struct Geometry {
+    u32 blocks = 2048;
+    u32 pages_per_block = 64;
+    u32 main_bytes = 2048;
+    u32 spare_bytes = 64;
+    u32 max_bad_blocks = 0;  // the default
+
+    std::size_t PageBytes() const { return main_bytes + spare_bytes; }
+    std::size_t BlockBytes() const { return pages_per_block * PageBytes(); }
+    std::string Text() const {
+        return "[device]\nblocks = " + std::to_string(blocks) +
+               "\npages_per_block = " + std::to_string(pages_per_block) +
+               "\nmain_bytes = " + std::to_string(main_bytes) + "\nspare_bytes = " + std::to_string(spare_bytes) +
+               "\n" + (max_bad_blocks > 0 ? "max_bad_blocks = " + std::to_string(max_bad_blocks) + "\n" : "");
+    }
+};
+
+// A socket with the bad blocks of its fresh device. Its device file is named after it.
+struct Socket {
+    u32 number = 0;
+    std::vector<u32> bad_blocks;
+
+    std::string File() const { return "socket" + std::to_string(number) + ".nand"; }
+};
+
+Geometry SmallPages(u32 blocks, u32 max_bad_blocks = 0) {
+    return {
+        .blocks = blocks, .pages_per_block = 4, .main_bytes = 512, .spare_bytes = 16, .max_bad_blocks = max_bad_blocks};
+}
+
+std::vector<u32> Blocks(u32 first, u32 last) {
+    std::vector<u32> blocks(last - first + 1);
+    std::iota(blocks.begin(), blocks.end(), first);
+    return blocks;
+}
+
+// By block of a device, the image block of the built-in pattern that it holds.
+using Places = std::map<u32, u32>;
+
+const std::string kCopy = "operations = ['read', 'erase', 'program', 'verify']\n";
+
+// A copy within one job: a read of the first socket, the master, and then erase, program and verify.
+class CopyWithinAJob : public CommandTest {
+protected:
+    // What every job of the test shares: the scheme and its settings, the device, and keys such as program_blocks.
+    void Use(u32 scheme, const std::string& settings, const Geometry& geometry, const std::string& keys) {
+        m_common = keys + "[settings]\n\"Bad block handling type\" = " + std::to_string(scheme) + "\n" + settings;
+        m_geometry = geometry;
+    }
+
+    // Each socket with its device file, whose name follows `prefix`.
+    std::string Job(const std::string& keys, const std::vector<Socket>& sockets, const std::string& prefix = "") const {
+        std::string text = keys + m_common;
+        for (const Socket& socket : sockets) {
+            text += "[[socket]]\nnumber = " + std::to_string(socket.number) + "\nfile = '" + prefix + socket.File() +
+                    "'\nbad_blocks = [";
+            for (const u32 block : socket.bad_blocks) text += std::to_string(block) + ", ";
+            text += "]\n";
+        }
+        return text + m_geometry.Text();
+    }
+
+    // A fresh device, whose bad blocks hold 0x00 in pages 0 and 1 and which is blank besides, but that each block
+    // of `places` holds the image block that it names of the built-in pattern, with blank spare areas.
+    std::string Device(const std::vector<u32>& bad_blocks, const Places& places = {}) const {
+        const std::size_t page_bytes = m_geometry.PageBytes();
+        std::string device(m_geometry.blocks * m_geometry.BlockBytes(), '\xFF');
+        for (const u32 block : bad_blocks)
+            device.replace(block * m_geometry.BlockBytes(), 2 * page_bytes, 2 * page_bytes, '\0');
+        std::vector<u8> main_area(m_geometry.main_bytes);
+        for (const auto& [block, image_block] : places) {
+            for (u32 page = 0; page < m_geometry.pages_per_block; ++page) {
+                sim::FillWithPattern(main_area, image_block, page);
+                device.replace(block * m_geometry.BlockBytes() + page * page_bytes, main_area.size(),
+                               reinterpret_cast<const char*>(main_area.data()), main_area.size());
+            }
+        }
+        return device;
+    }
+
+    // The copy across two jobs from a master that holds `master`: a read job, and its read file as the image of a
+    // job that erases, programs and verifies the copies. The devices of the copies, by socket.
+    std::map<u32, std::string> CopyAcrossTwoJobs(const std::string& image, const Socket& master_socket,
+                                                 const std::string& master, const std::vector<Socket>& copies) {
+        Write("two-" + master_socket.File(), master);
+        EXPECT_EQ(RunJob(Job(image + "operations = ['read']\nread_to = 'two.bin'\n", {master_socket}, "two-")), 0)
+            << m_out << m_err;
+        RunJob(Job("image = 'two.bin'\noperations = ['erase', 'program', 'verify']\n", copies, "two-"));
+        std::map<u32, std::string> devices;
+        for (const Socket& copy : copies) devices[copy.number] = Read("two-" + copy.File());
+        return devices;
+    }
+
+    std::string m_common;
+    Geometry m_geometry;
+};
+
+// The settings of examples/partition/120-skip-partitions-omap-boot.toml: partition 1 is blocks 0-3, of which the
+// first good one holds image block 0 and the others copies of it; partition 2 is blocks 4-9.
+const std::string kBootCopies =
+    "\"SMP Partition Number\" = 2\n"
+    "\"SMP Partition 1 Start\" = 0\n\"SMP Partition 1 End\" = 255\n\"SMP Partition 1 Length\" = 64\n"
+    "\"SMP Partition 2 Start\" = 256\n\"SMP Partition 2 End\" = 639\n\"SMP Partition 2 Length\" = 192\n";
+
+// Every scheme lays out and judges the copies by what was read, as a job would to which the read file is the image,
+// and the master keeps its bytes. A copy that fails does so before anything is written to it.
+TEST_F(CopyWithinAJob, GivesTheCopiesWhatACopyAcrossTwoJobsGivesThem) {
+    struct Setup {
+        u32 scheme;
+        std::string settings;
+        Geometry geometry;
+        std::string keys;
+        Socket master;
+    };
+    struct Copy {
+        Socket socket;
+        std::string verdict;
+        std::optional<Places> places;  // the image blocks that the device holds besides its bad blocks
+    };
+    struct Case {
+        Setup setup;
+        u32 master_blocks;  // of the pattern, programmed into the master before; none for a fresh one
+        std::string image;  // of the job that copies
+        std::vector<Copy> copies;
+    };
+    const Setup omap_boot{120, kBootCopies, {.blocks = 16}, "program_blocks = [[0, 9]]\n", {4, {1, 5}}};
+    const Setup to_the_top{25, "", SmallPages(2048), "program_blocks = [[0, 7]]\n", {4, {2, 5, 7, 2047}}};
+    const Setup partitions{
+        113, "", SmallPages(1024), "program_blocks = [[0, 2], [16, 18], [912, 913]]\n", {4, {1, 16, 17}}};
+    const Setup off_the_end{41, "", {.blocks = 8}, "", {4, {}}};
+    const std::string unfit = "fail (read, block 0, page 0)";
+    const std::vector<Case> cases{
+        {omap_boot, 10, "", {{{3, {3, 4}}, "pass", Places{{0, 0}, {1, 0}, {2, 0}, {5, 4}, {6, 5}, {7, 6}}}}},
+        // The read finds the blocks that the master's bad blocks sent to the top only with the image.
+        {to_the_top, 6, "", {{{3, {3}}, "pass", Places{{0, 0}, {1, 1}, {4, 4}, {2047, 3}}}}},
+        {to_the_top,
+         6,
+         "pattern_blocks = 6\n",
+         {{{3, {3}}, "pass", Places{{0, 0}, {1, 1}, {2, 2}, {4, 4}, {5, 5}, {2047, 3}}}}},
+        // Bad blocks 1-15 push image blocks 1 and 2 out of the first partition.
+        {partitions, 0, "pattern_blocks = 914\n", {{{2, Blocks(1, 16)}, "pass", Places{}}}},
+        {partitions, 914, "", {{{2, Blocks(1, 16)}, unfit, Places{}}}},
+        // Bad blocks 1-3 push image block 5 off the device's end; one bad block pushes off only blank ones.
+        {off_the_end, 0, "pattern_blocks = 6\n", {{{3, {1, 2, 3}}, "pass", std::nullopt}}},
+        {off_the_end, 6, "", {{{3, {1, 2, 3}}, unfit, Places{}}, {{2, {1}}, "pass", std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        const Socket& master_socket = c.setup.master;
+        SCOPED_TRACE("scheme " + std::to_string(c.setup.scheme) + ", a master of " + std::to_string(c.master_blocks) +
+                     " blocks, " + (c.image.empty() ? "no image" : c.image));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directory(m_folder);
+        Use(c.setup.scheme, c.setup.settings, c.setup.geometry, c.setup.keys);
+        std::string master = Device(master_socket.bad_blocks);
+        if (c.master_blocks > 0) {
+            ASSERT_EQ(RunJob(Job("pattern_blocks = " + std::to_string(c.master_blocks) + "\n", {master_socket})), 0)
+                << m_out;
+            master = Read(master_socket.File());
+        }
+        Write(master_socket.File(), master);
+
+        std::vector<Socket> copies;
+        std::string verdicts = "socket 4: pass\n";
+        for (const Copy& copy : c.copies) {
+            copies.push_back(copy.socket);
+            verdicts += "socket " + std::to_string(copy.socket.number) + ": " + copy.verdict + "\n";
+        }
+        std::vector<Socket> sockets{master_socket};
+        sockets.insert(sockets.end(), copies.begin(), copies.end());
+        const bool all_pass = std::ranges::all_of(c.copies, [](const Copy& copy) { return copy.verdict == "pass"; });
+        EXPECT_EQ(RunJob(Job(c.image + kCopy, sockets)), all_pass ? 0 : 1) << m_err;
+        EXPECT_THAT(m_out, EndsWith(verdicts));
+        EXPECT_TRUE(Read(master_socket.File()) == master);
+
+        const std::map<u32, std::string> across_two_jobs = CopyAcrossTwoJobs(c.image, master_socket, master, copies);
+        for (const Copy& copy : c.copies) {
+            SCOPED_TRACE("socket " + std::to_string(copy.socket.number));
+            const std::string device = Read(copy.socket.File());
+            EXPECT_TRUE(device == across_two_jobs.at(copy.socket.number));
+            if (copy.places) {
+                EXPECT_TRUE(device == Device(copy.socket.bad_blocks, *copy.places));
+            }
+        }
+    }
+}
+
+// The session of the module ends after a read only where a program follows it: a read and a verify of one device
+// stay one session, in which the verify judges the master by its own read. Each power-up logs every socket.
+TEST_F(CopyWithinAJob, EndsTheModulesSessionOnlyAtAReadThatAProgramFollows) {
+    struct Case {
+        std::string operations;
+        bool with_copy;
+        std::size_t sessions;
+        std::string verdicts;
+        int status;
+        Places copy_places;
+    };
+    const std::vector<Case> cases{
+        {"['read', 'verify']", false, 1, "socket 4: pass\n", 0, {}},
+        {"['read', 'verify']", true, 1, "socket 4: pass\nsocket 3: fail (verify, block 0, page 1)\n", 1, {}},
+        {"['read', 'blank-check']", false, 1, "socket 4: fail (blank-check, block 0, page 0)\n", 1, {}},
+        {"['read', 'erase', 'program', 'verify']",
+         true,
+         2,
+         "socket 4: pass\nsocket 3: pass\n",
+         0,
+         {{0, 0}, {1, 1}, {3, 2}}},
+    };
+    Use(1, "", SmallPages(16, 2), "");
+    const Socket master{4, {1}};
+    const Socket copy{3, {2}};
+    ASSERT_EQ(RunJob(Job("pattern_blocks = 3\n", {master})), 0) << m_out;
+    const std::string master_bytes = Read(master.File());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operations + (c.with_copy ? " with a copy" : ""));
+        Write(master.File(), master_bytes);
+        Write(copy.File(), Device(copy.bad_blocks));
+
+        std::vector<Socket> sockets{master};
+        if (c.with_copy) sockets.push_back(copy);
+        EXPECT_EQ(RunJob(Job("operations = " + c.operations + "\n", sockets)), c.status) << m_err;
+        EXPECT_THAT(m_out, EndsWith(c.verdicts));
+        std::size_t power_ups = 0;
+        for (std::size_t at = 0; (at = m_out.find("\nSkt4 bad blocks=", at)) != std::string::npos; ++at) ++power_ups;
+        EXPECT_EQ(power_ups, c.sessions);
+        EXPECT_TRUE(Read(master.File()) == master_bytes);
+        EXPECT_TRUE(Read(copy.File()) == Device(copy.bad_blocks, c.copy_places));
+    }
 }
 
 }  // namespace
