@@ -12,6 +12,7 @@ namespace nandgang::test {
 namespace {
 
 using testing::EndsWith;
+using testing::StartsWith;
 
 class CopyFromARead : public CommandTest {
 protected:
@@ -243,6 +244,22 @@ TEST_F(CopyWithinAJob, GivesTheCopiesWhatACopyAcrossTwoJobsGivesThem) {
             }
         }
     }
+}
+
+// A master keeps the verdict of its read when the job of the copies ends in an error report: here 41's, for a copy
+// whose bad blocks push image block 5 off the end, with no other copy left.
+TEST_F(CopyWithinAJob, KeepsTheMastersVerdictWhenTheCopiesEndInAnError) {
+    Use(41, "", {.blocks = 8}, "");
+    const Socket master{4, {}};
+    const Socket copy{3, {1, 2, 3}};
+    ASSERT_EQ(RunJob(Job("pattern_blocks = 6\n", {master})), 0) << m_out;
+    const std::string master_bytes = Read(master.File());
+
+    EXPECT_EQ(RunJob(Job(kCopy, {master, copy})), 2) << m_out;
+    EXPECT_THAT(m_out, EndsWith("socket 4: pass\nsocket 3: fail (read, block 0, page 0)\n"));
+    EXPECT_THAT(m_err, StartsWith("error 40: "));
+    EXPECT_TRUE(Read(master.File()) == master_bytes);
+    EXPECT_TRUE(Read(copy.File()) == Device(copy.bad_blocks));
 }
 
 // The session of the module ends after a read only where a program follows it: a read and a verify of one device
