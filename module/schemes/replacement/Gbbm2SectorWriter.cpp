@@ -81,7 +81,7 @@ void Gbbm2SectorWriter::Finish(Gbbm2Sector& sector, SpareLabel label) const {
     if (m_format->reverses_dwords) ReverseGroups(sector.bytes, 4);
 }
 
-NearestErasedSpare Gbbm2SectorWriter::ControlSpareNearestErased() const {
+Gbbm2Sector Gbbm2SectorWriter::ControlSectorNearestErased() const {
     // The sectors of a block's first two pages, where the mark is read, carry the address of the block's first page.
     // (The map sectors of later pages carry other addresses, or none: the image check judges those.)
     const u32 pages = std::max(m_scheme->m_pages_per_block, 1U);
@@ -90,9 +90,7 @@ NearestErasedSpare Gbbm2SectorWriter::ControlSpareNearestErased() const {
     SetSpareAreaValues(sector, SpareLabel::Address(any_first_page), Codes::LeftErased);
     ExchangePairs(sector);
     if (m_format->reverses_dwords) ReverseGroups(sector.bytes, 4);
-    NearestErasedSpare spare;
-    std::ranges::copy(sector.Spare(), spare.begin());
-    return spare;
+    return sector;
 }
 
 void Gbbm2SectorWriter::SetSpareAreaValues(Gbbm2Sector& sector, SpareLabel label, Codes codes) const {

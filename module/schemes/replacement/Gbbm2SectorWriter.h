@@ -59,9 +59,9 @@ public:
 
     Exchanged ExchangedPart() const;
 
-    // The spare bytes of a control sector on a block's first pages in the order in which they are programmed, as
-    // near to erased as its data and its page address can bring them: every code is left erased.
-    NearestErasedSpare ControlSpareNearestErased() const;
+    // A control sector on a block's first pages in the order in which it is programmed, with spare bytes as near to
+    // erased as its data and its page address can bring them: every code is left erased.
+    Gbbm2Sector ControlSectorNearestErased() const;
 
 private:
     enum class Codes { Computed, LeftErased };
