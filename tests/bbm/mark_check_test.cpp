@@ -133,6 +133,10 @@ TEST(MarkCheck, JudgesTheSchemesPagesByTheMarkInUse) {
     const Case cases[] = {
         // Control sector words: 0 page address, 1 its high byte and FE, 2 erased, 3 code, 4 code and 00, 5 00.
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 1}}), Verdict::Refused},
+        // 2048 blocks of 32 pages: bits 16-23 of every page address are 0, and so is the high byte of word 1.
+        {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 1}, {kMask, kLowByteOnly}}), Verdict::Refused},
+        // 8192 such blocks: bits 18-23 are 0.
+        {at(scheme::BBMgr_XSR131_partitions, xsr, {{kPosition, 1}, {kMask, kLowByteOnly}}), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 4}}), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 5}}, true), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 6}}), Verdict::Runs},

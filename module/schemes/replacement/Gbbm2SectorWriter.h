@@ -60,7 +60,8 @@ public:
     Exchanged ExchangedPart() const;
 
     // A control sector on a block's first pages in the order in which it is programmed, with spare bytes as near to
-    // erased as its data and its page address can bring them: every code is left erased.
+    // erased as its data and its page address on this device can bring them: every code is left erased, and every
+    // bit of the address that no block's first page has is 0.
     Gbbm2Sector ControlSectorNearestErased() const;
 
 private:
