@@ -42,10 +42,14 @@ struct DutFailure {
     u32 address;
 };
 
-// The first spare bytes of a scheme's own pages as near to erased as any data can bring them: a bit is 0 where the
-// scheme always writes 0 there, and 1 elsewhere. If the algorithm reads such a spare area as marked, it reads every
-// one of those pages as marked.
-using NearestErasedSpare = std::array<u8, kSectorSpareBytes>;
+// The spare area of the largest page whose mark a scheme's own pages may cover, 512 words of 16 bits: the share of
+// its two sectors.
+inline constexpr u32 kSmallPageSpareBytes = 2 * kSectorSpareBytes;
+
+// The spare area of a scheme's own pages as near to erased as any data can bring them: a bit is 0 where the scheme
+// always writes 0 there, and 1 elsewhere. The scheme writes nothing in the bytes of a larger spare area beyond these.
+// If the algorithm reads such a spare area as marked, it reads every one of those pages as marked.
+using NearestErasedSpare = std::array<u8, kSmallPageSpareBytes>;
 
 // The algorithm's refusal of image data that would write a bad-block mark into a good block. It lends the check to
 // its scheme, which can then fail a device whose own page would be refused, instead of having the job end.

@@ -133,6 +133,10 @@ TEST(MarkCheck, JudgesTheSchemesPagesByTheMarkInUse) {
     const Case cases[] = {
         // Control sector words: 0 page address, 1 its high byte and FE, 2 erased, 3 code, 4 code and 00, 5 00.
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 1}}), Verdict::Refused},
+        // 2048 blocks of 32 pages: bits 16-23 of every page address are 0, and so is the high byte of word 1.
+        {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 1}, {kMask, kLowByteOnly}}), Verdict::Refused},
+        // 8192 such blocks: bits 18-23 are 0.
+        {at(scheme::BBMgr_XSR131_partitions, xsr, {{kPosition, 1}, {kMask, kLowByteOnly}}), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 4}}), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 5}}, true), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 6}}), Verdict::Runs},
@@ -158,8 +162,13 @@ TEST(MarkCheck, JudgesTheSchemesPagesByTheMarkInUse) {
         {at(scheme::BBMgr_MTK_WCT_V306, kWide1024, {{kMask, kLowByteOnly}}), Verdict::LeftToImageCheck},
         {at(scheme::BBMgr_MTK_WCT_V306, kWide1024, {{kPosition, 6}}), Verdict::Refused},
         // Control sectors that hold only the written mark: FE in byte 5 (word 2), or in byte 4 for the early form.
+        // Each page holds two copies of its sector, and the second has its mark in spare byte 16 + 5 (word 10).
         {at(scheme::BBMgr_GBBM2_PIA, kWide1024, {{kPosition, 2}}), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_PIA, kWide1024, {{kPosition, 3}}), Verdict::Runs},
+        {at(scheme::BBMgr_GBBM2_PIA, kWide1024, {{kPosition, 10}}), Verdict::Refused},
+        {at(scheme::BBMgr_GBBM2_PIA, kWide1024, {{kPosition, 11}}), Verdict::Runs},
+        {at(scheme::BBMgr_GBBM2_RFS121_DWSwap, kWide1024, {{kPosition, 10}}), Verdict::Refused},
+        {at(scheme::BBMgr_GBBM2_RFS121_DWSwap, kWide1024, {{kPosition, 8}}), Verdict::Runs},
         {at(scheme::BBMgr_GBBM2_RFS121_DWSwap, kWide1024, {{kPosition, 2}}), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_PIA, kWide1024, {{kPosition, 0}}), Verdict::Runs},
         {at(scheme::BBMgr_GBBM2_RFS121_DWSwap, kWide1024, {{kPosition, 0}}), Verdict::Runs},
@@ -171,12 +180,19 @@ TEST(MarkCheck, JudgesTheSchemesPagesByTheMarkInUse) {
         {at(scheme::BBMgr_MixedStyleMPF, kNarrow512, {{kPosition, 6}}), Verdict::LeftToImageCheck},
     };
     for (const Case& each : cases) {
-        const Setting& moved = each.scheme.settings.back();
-        SCOPED_TRACE(Describe(each.scheme) + " with \"" + moved.name + "\" " +
-                     std::to_string(std::get<u32>(moved.value)));
+        std::string trace = Describe(each.scheme);
+        for (const Setting& setting : each.scheme.settings) {
+            trace += " with \"" + setting.name + "\" " + std::to_string(std::get<u32>(setting.value));
+        }
+        SCOPED_TRACE(trace);
         SchemeRig rig(JobFor(each.scheme, 1));
         switch (each.verdict) {
-            case Verdict::Refused: EXPECT_TRUE(rig.EndsInError(553, "writes a code over the bad-block mark")); break;
+            case Verdict::Refused:
+                EXPECT_TRUE(rig.EndsInError(553, "writes a code over the bad-block mark"));
+                for (const sim::JobSocket& socket : rig.EditJob().sockets) {
+                    EXPECT_THAT(rig.WrittenBlocks(socket.number), IsEmpty()) << "socket " << socket.number;
+                }
+                break;
             case Verdict::Runs:
                 rig.Run();
                 EXPECT_EQ(rig.ErrorCode(), 0U) << rig.ErrorText();

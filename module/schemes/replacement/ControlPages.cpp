@@ -34,7 +34,19 @@ void ControlPages::RequireKnownGeometry() const {
 }
 
 void ControlPages::RecordMarkRefusalForWriting() const {
-    m_scheme->RecordMarkRefusalForWriting(16, Gbbm2SectorWriter(*m_scheme, *m_format).ControlSpareNearestErased());
+    m_scheme->RecordMarkRefusalForWriting(16, PageZeroSpareNearestErased());
+}
+
+// As Place lays it out: a copy of the sector's spare bytes for each sector of the page.
+NearestErasedSpare ControlPages::PageZeroSpareNearestErased() const {
+    const Gbbm2Sector sector = Gbbm2SectorWriter(*m_scheme, *m_format).ControlSectorNearestErased();
+    NearestErasedSpare spare;
+    spare.fill(kErasedByte);
+    const u32 copies = std::min<u32>(Layout().sectors_per_page, spare.size() / kSectorSpareBytes);
+    for (u32 slot = 0; slot < copies; ++slot) {
+        std::ranges::copy(sector.Spare(), spare.begin() + slot * kSectorSpareBytes);
+    }
+    return spare;
 }
 
 void ControlPages::Clear(u32 dut) {

@@ -43,6 +43,8 @@ public:
     ServedPage ServeOver(u32 block, ConstBytes image_page);
 
 private:
+    // The spare area of a control block's page 0, where the mark is read, as near to erased as any data can bring it.
+    NearestErasedSpare PageZeroSpareNearestErased() const;
     void Compose(const ControlSectors& sectors, u32 page, Bytes to) const;
     void Place(const Gbbm2Sector& sector, u32 first_slot, u32 copies, Bytes to) const;
 

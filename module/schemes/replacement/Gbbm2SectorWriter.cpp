@@ -1,5 +1,7 @@
 #include "schemes/replacement/Gbbm2SectorWriter.h"
 
+#include <bit>
+
 #include "ecc/hamming_3b512.h"
 #include "ecc/xsr_ecc.h"
 
@@ -22,6 +24,21 @@ void WriteGbbm2Spare(PageWriter& spare, const EccCode<3>& code, SpareLabel label
     if (!label.written) return;
     if (label.page_address) spare.U16(*label.page_address).U8(*label.page_address >> 16);
     spare.U8(kWritten).Skip(2).Copy(code).U16(0);
+}
+
+// Every bit that is 1 in the address of the first page of some block of the device, and no other.
+u32 FirstPageAddressBits(const BadBlockMgr& scheme) {
+    const u64 pages = scheme.m_pages_per_block;
+    if (pages == 0 || scheme.m_dev_blocks == 0) return 0;
+    const u64 last = (scheme.m_dev_blocks - 1) * pages;
+    // All that the bits can come to: from the lowest bit of a block's pages to the highest of the last address.
+    const u64 reach = (std::bit_ceil(last + 1) - 1) & ~((pages & (0 - pages)) - 1);
+    u64 bits = 0;
+    for (u64 first_page = last; bits != reach; first_page -= pages) {
+        bits |= first_page;
+        if (first_page == 0) break;
+    }
+    return static_cast<u32>(bits);
 }
 
 }  // namespace
@@ -81,18 +98,15 @@ void Gbbm2SectorWriter::Finish(Gbbm2Sector& sector, SpareLabel label) const {
     if (m_format->reverses_dwords) ReverseGroups(sector.bytes, 4);
 }
 
-NearestErasedSpare Gbbm2SectorWriter::ControlSpareNearestErased() const {
+Gbbm2Sector Gbbm2SectorWriter::ControlSectorNearestErased() const {
     // The sectors of a block's first two pages, where the mark is read, carry the address of the block's first page.
     // (The map sectors of later pages carry other addresses, or none: the image check judges those.)
-    const u32 pages = std::max(m_scheme->m_pages_per_block, 1U);
-    const u32 any_first_page = ~((pages & (0 - pages)) - 1);
     Gbbm2Sector sector;
-    SetSpareAreaValues(sector, SpareLabel::Address(any_first_page), Codes::LeftErased);
+    const SpareLabel any_first_page = SpareLabel::Address(FirstPageAddressBits(*m_scheme));
+    SetSpareAreaValues(sector, any_first_page, Codes::LeftErased);
     ExchangePairs(sector);
     if (m_format->reverses_dwords) ReverseGroups(sector.bytes, 4);
-    NearestErasedSpare spare;
-    std::ranges::copy(sector.Spare(), spare.begin());
-    return spare;
+    return sector;
 }
 
 void Gbbm2SectorWriter::SetSpareAreaValues(Gbbm2Sector& sector, SpareLabel label, Codes codes) const {

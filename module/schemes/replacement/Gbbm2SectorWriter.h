@@ -59,9 +59,10 @@ public:
 
     Exchanged ExchangedPart() const;
 
-    // The spare bytes of a control sector on a block's first pages in the order in which they are programmed, as
-    // near to erased as its data and its page address can bring them: every code is left erased.
-    NearestErasedSpare ControlSpareNearestErased() const;
+    // A control sector on a block's first pages in the order in which it is programmed, with spare bytes as near to
+    // erased as its data and its page address on this device can bring them: every code is left erased, and every
+    // bit of the address that no block's first page has is 0.
+    Gbbm2Sector ControlSectorNearestErased() const;
 
 private:
     enum class Codes { Computed, LeftErased };
