@@ -113,6 +113,10 @@ protected:
         if (ContentsOf(master.Chip(kMasterSocket)) != master_before) return "the master's bytes change";
 
         sim::JobRun read = Copy(master.chips, {kMasterSocket}, {}, m_job, {sim::Operation::Read});
+        if (within.Verdict(kMasterSocket) != read.Verdict(kMasterSocket)) {
+            return "the master gets " + within.Verdict(kMasterSocket) + " where its read alone gives " +
+                   read.Verdict(kMasterSocket);
+        }
         const Contents copy = ContentsOf(*within.GetChips()[DutOfSocket(kCopySocket)]);
         // A read that ends in an error report ends the job before anything is written to the copy.
         if (read.Error()) {
