@@ -1,5 +1,8 @@
-"""Checks the controller's object: its two records, what it leaves undefined, and the code of its data loops."""
+"""Checks the controller's object: its two records, what it leaves undefined, the code of its data loops, and that it
+names no folder of the machine that built it."""
 
+import argparse
+import os
 import re
 import subprocess
 import sys
@@ -150,16 +153,59 @@ def check_data_loops(path):
                 yield f"the loop at {loop[0].address:#x} in {name} {problem}"
 
 
-def main(path):
+# The times of the build: the signature record's date, and the __DATE__ and __TIME__ that some messages give.
+BUILD_TIMES = re.compile(rb"(?<=Builddate=)[^\n\0]*|(?<=\0)([A-Z][a-z]{2} [ 0-9]\d \d{4}|\d\d:\d\d:\d\d)(?=\0)")
+
+
+def without_build_times(data):
+    return BUILD_TIMES.sub(lambda time: b"-" * len(time[0]), data)
+
+
+def check_place(path, folders, other):
+    """The object names none of the folders, and is the same as one built from a copy of the sources elsewhere."""
+    with open(path, "rb") as file:
+        data = file.read()
+    for folder in folders:
+        if count := data.count(os.fsencode(folder)):
+            yield f"names {folder}, where it was built, {count} times"
+    if other:
+        with open(other, "rb") as file:
+            elsewhere = file.read()
+        mine, theirs = without_build_times(data), without_build_times(elsewhere)
+        if mine != theirs:
+            first = next((i for i, (a, b) in enumerate(zip(mine, theirs)) if a != b), min(len(mine), len(theirs)))
+            yield (
+                f"is not the same as {other}, built from the same sources in another folder: {len(data):,} bytes"
+                f" against {len(elsewhere):,}, the first difference at {first:#x}"
+            )
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("object")
+    parser.add_argument("--not-naming", action="append", default=[], metavar="FOLDER", help="a folder it must not name")
+    parser.add_argument("--same-as", metavar="OBJECT", help="the object built from a copy of the sources elsewhere")
+    arguments = parser.parse_args()
+    path = arguments.object
+
     code_and_constants, data = sizes(path)
     print(f"The object takes {code_and_constants:,} bytes of code and constants and {data:,} bytes of data.")
-    problems = [*check_records(path), *check_undefined(path), *check_data_loops(path)]
+    problems = [
+        *check_records(path),
+        *check_undefined(path),
+        *check_data_loops(path),
+        *check_place(path, arguments.not_naming, arguments.same_as),
+    ]
     for problem in problems:
         print(f"{path}: {problem}", file=sys.stderr)
     if not problems:
         print("The records, the undefined symbols and the data loops are as they should be.")
+        if arguments.not_naming:
+            print(f"It names no folder of the build machine ({', '.join(arguments.not_naming)}).")
+        if arguments.same_as:
+            print("A build in another folder gives the same bytes, but for the times of the build.")
     return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main())

@@ -11,8 +11,15 @@ cross_packages=(g++-powerpc-linux-gnu)
 emulator_packages=(qemu-user googletest)
 test_packages=(mtd-utils)
 
+# The script's name in what it says: its path in the project, as in scripts/run and .ci/run.
+script_name=$(basename "$0")
+if [[ $0 == */* ]]; then
+    script_path=$(cd "$(dirname "$0")" && pwd)/$script_name
+    [[ $script_path != "$root"/* ]] || script_name=${script_path#"$root"/}
+fi
+
 die() {
-    echo "$(basename "$0"): $*" >&2
+    echo "$script_name: $*" >&2
     exit 2
 }
 
@@ -39,7 +46,7 @@ need_packages() {
         sudo -n true 2>/dev/null || [[ -t 0 ]] || die "$by_root"
         as_root=(sudo -n)
     fi
-    echo "Installing ${missing[*]}, which the $(basename "$0") script needs, with ${as_root:+sudo }apt-get" \
+    echo "Installing ${missing[*]}, which $script_name needs, with ${as_root:+sudo }apt-get" \
         "(its output: build/packages.log)" >&2
     # After the line that says what it is for; the password then holds for the commands below.
     if ((EUID != 0)) && ! sudo -n true 2>/dev/null; then sudo -v || die "$by_root"; fi

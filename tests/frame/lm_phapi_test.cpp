@@ -64,6 +64,9 @@ TEST_F(HardwareServices, AReportNamesItsCallersFileAndLine) {
         EXPECT_EQ(report.source, "lm_phapi_test");
     }
     EXPECT_TRUE(LM_Phapi::m_initialized);
+
+    // The path that the name comes from begins at the project, so that an object holds no folder of the build machine.
+    EXPECT_STREQ(ErrorAt(ERR_ADDRESS).path, "tests/frame/lm_phapi_test.cpp");
 }
 
 TEST(ControllerBoard, WaitStatesAreSetAndRestoredOnTheFpgasChipSelect) {

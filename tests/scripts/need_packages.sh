@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 # A copy of the scripts that the other user can read wherever the clone lies.
 mkdir "$work/clone"
-cp -r "$root/scripts" "$work/clone/"
+cp -r "$root/scripts" "$root/.ci" "$work/clone/"
 common=$work/clone/scripts/common.sh
 failures=0 cases=0
 
@@ -30,11 +30,12 @@ stand_in apt-get 'case $(cat '"$work"'/apt 2>/dev/null) in
 esac
 echo "apt-get $*"'
 
-# Runs need_packages, or the script named, with standard input from a terminal if a third argument asks for one.
+# Runs need_packages, or the script at the path given, with standard input from a terminal if a second argument asks
+# for one.
 as_user() {
     local command=(env -i PATH="$work/bin" HOME="$work" bash)
     if [[ ${1:-} ]]; then
-        command+=("$work/clone/scripts/$1")
+        command+=("$work/clone/$1")
     else
         command+=(-c "source '$common'; root='$work/tree'; need_packages pkg-a pkg-b")
     fi
@@ -62,16 +63,23 @@ check() {
 
 # One line that also works on a fresh machine, whose package lists are empty.
 by_root="bash: install the missing packages as root, then try again: apt-get update && apt-get install pkg-a pkg-b"
-installing="Installing pkg-a pkg-b, which the bash script needs, with sudo apt-get (its output: build/packages.log)"
+installing="Installing pkg-a pkg-b, which bash needs, with sudo apt-get (its output: build/packages.log)"
 
 rm -f "$work/bin/sudo"
 check "no sudo" 2 "$by_root"
 
-# A script names all that it needs at once, and not only what it asks for first.
-check "scripts/test without sudo" 2 "test: install the missing packages as root, then try again: apt-get update && \
-apt-get install ${native_packages[*]} ${test_packages[*]}" test
-check "scripts/run without sudo" 2 "run: install the missing packages as root, then try again: apt-get update && \
-apt-get install ${native_packages[*]}" run
+# A script names itself by its path, and all that its whole run needs at once, not only what it asks for first.
+scripts=(
+    "scripts/test" "${native_packages[*]} ${test_packages[*]}"
+    "scripts/run" "${native_packages[*]}"
+    "scripts/hostile" "${native_packages[*]}"
+    "scripts/check-byte-orders" "${native_packages[*]} ${cross_packages[*]} ${emulator_packages[*]}"
+    ".ci/run" "${native_packages[*]} ${cross_packages[*]} ${emulator_packages[*]} ${test_packages[*]} clang-format-14 python3"
+)
+for ((i = 0; i < ${#scripts[@]}; i += 2)); do
+    check "${scripts[i]} without sudo" 2 "${scripts[i]}: install the missing packages as root, then try again: \
+apt-get update && apt-get install ${scripts[i + 1]}" "${scripts[i]}"
+done
 
 # A password, once typed, holds for the rest of the run.
 stand_in sudo 'case $1 in
