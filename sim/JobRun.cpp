@@ -40,7 +40,7 @@ void JobRun::Run() {
 void JobRun::RunSessions() {
     const std::vector<std::vector<Operation>> sessions = SessionsOf(m_job.operations);
     for (std::size_t at = 0;; ++at) {
-        const Session session = NextSession(sessions[at]);
+        const Session session = NextSession(sessions[at], at + 1 < sessions.size());
         RunSession(session);
 
         const Outcome& outcome = m_outcomes.back();
@@ -57,10 +57,10 @@ void JobRun::RunSessions() {
     }
 }
 
-// A read that opens a session takes only the first socket, so the others meet the scheme only with the image that
-// they are given; any other operation takes all that are left.
-JobRun::Session JobRun::NextSession(const std::vector<Operation>& operations) const {
-    const bool read_alone = operations.size() == 1 && operations.front() == Operation::Read;
+// A session that copies with nothing before its read takes only the master, so that the copies meet the scheme only
+// with the image that they are given; any other takes all the sockets that are left.
+JobRun::Session JobRun::NextSession(const std::vector<Operation>& operations, bool copies) const {
+    const bool read_alone = copies && operations.size() == 1;
     return {.operations = operations, .sockets = read_alone ? std::vector{m_left.front()} : m_left};
 }
 

@@ -54,7 +54,7 @@ private:
     void Load();
     void RunSessions();
     void RunSession(const Session& session);
-    Session NextSession(const std::vector<Operation>& operations) const;
+    Session NextSession(const std::vector<Operation>& operations, bool copies) const;
 
     Job m_job;
     Chips m_chips;

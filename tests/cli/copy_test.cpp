@@ -263,23 +263,27 @@ TEST_F(CopyWithinAJob, KeepsTheMastersVerdictWhenTheCopiesEndInAnError) {
 }
 
 // The session of the module ends after a read only where a program follows it: a read and a verify of one device
-// stay one session, in which the verify judges the master by its own read. Each power-up logs every socket.
+// stay one session, in which the verify judges the master by its own read, and a read alone powers up every socket.
+// Each power-up logs every socket, an empty one as disabled.
 TEST_F(CopyWithinAJob, EndsTheModulesSessionOnlyAtAReadThatAProgramFollows) {
     struct Case {
         std::string operations;
         bool with_copy;
         std::size_t sessions;
+        std::size_t copy_power_ups;
         std::string verdicts;
         int status;
         Places copy_places;
     };
     const std::vector<Case> cases{
-        {"['read', 'verify']", false, 1, "socket 4: pass\n", 0, {}},
-        {"['read', 'verify']", true, 1, "socket 4: pass\nsocket 3: fail (verify, block 0, page 1)\n", 1, {}},
-        {"['read', 'blank-check']", false, 1, "socket 4: fail (blank-check, block 0, page 0)\n", 1, {}},
+        {"['read']", true, 1, 1, "socket 4: pass\nsocket 3: pass\n", 0, {}},
+        {"['read', 'verify']", false, 1, 0, "socket 4: pass\n", 0, {}},
+        {"['read', 'verify']", true, 1, 1, "socket 4: pass\nsocket 3: fail (verify, block 0, page 1)\n", 1, {}},
+        {"['read', 'blank-check']", false, 1, 0, "socket 4: fail (blank-check, block 0, page 0)\n", 1, {}},
         {"['read', 'erase', 'program', 'verify']",
          true,
          2,
+         1,
          "socket 4: pass\nsocket 3: pass\n",
          0,
          {{0, 0}, {1, 1}, {3, 2}}},
@@ -298,9 +302,13 @@ TEST_F(CopyWithinAJob, EndsTheModulesSessionOnlyAtAReadThatAProgramFollows) {
         if (c.with_copy) sockets.push_back(copy);
         EXPECT_EQ(RunJob(Job("operations = " + c.operations + "\n", sockets)), c.status) << m_err;
         EXPECT_THAT(m_out, EndsWith(c.verdicts));
-        std::size_t power_ups = 0;
-        for (std::size_t at = 0; (at = m_out.find("\nSkt4 bad blocks=", at)) != std::string::npos; ++at) ++power_ups;
-        EXPECT_EQ(power_ups, c.sessions);
+        const auto count = [this](const std::string& line) {
+            std::size_t lines = 0;
+            for (std::size_t at = 0; (at = m_out.find(line, at)) != std::string::npos; ++at) ++lines;
+            return lines;
+        };
+        EXPECT_EQ(count("\nSkt4 bad blocks="), c.sessions);
+        EXPECT_EQ(count("\nSkt3 bad blocks= < 1> 2,"), c.copy_power_ups);
         EXPECT_TRUE(Read(master.File()) == master_bytes);
         EXPECT_TRUE(Read(copy.File()) == Device(copy.bad_blocks, c.copy_places));
     }
