@@ -314,5 +314,41 @@ TEST_F(CopyWithinAJob, EndsTheModulesSessionOnlyAtAReadThatAProgramFollows) {
     }
 }
 
+// A read that no program follows still takes every socket of the job through power-up and the ID check, as it did
+// in one session; and every read of a job takes the master, so that a second read neither reads a copy nor leaves it
+// unwritten.
+TEST_F(CopyWithinAJob, TakesEverySocketThroughAReadAloneAndEachReadFromTheMaster) {
+    struct Case {
+        std::string operations;
+        Socket copy;
+        std::string verdicts;
+        int status;
+        Places copy_places;
+    };
+    const std::vector<Case> cases{
+        // Three bad blocks where the device allows two: the scheme rejects the device at power-up.
+        {"['read']", {3, {2, 3, 5}}, "socket 4: pass\nsocket 3: fail (read, block 0, page 0)\n", 1, {}},
+        {"['read', 'read', 'erase', 'program', 'verify']",
+         {3, {2}},
+         "socket 4: pass\nsocket 3: pass\n",
+         0,
+         {{0, 0}, {1, 1}, {3, 2}}},
+    };
+    Use(1, "", SmallPages(16, 2), "");
+    const Socket master{4, {1}};
+    ASSERT_EQ(RunJob(Job("pattern_blocks = 3\n", {master})), 0) << m_out;
+    const std::string master_bytes = Read(master.File());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operations);
+        Write(master.File(), master_bytes);
+        Write(c.copy.File(), Device(c.copy.bad_blocks));
+
+        EXPECT_EQ(RunJob(Job("operations = " + c.operations + "\n", {master, c.copy})), c.status) << m_err;
+        EXPECT_THAT(m_out, EndsWith(c.verdicts));
+        EXPECT_TRUE(Read(master.File()) == master_bytes);
+        EXPECT_TRUE(Read(c.copy.File()) == Device(c.copy.bad_blocks, c.copy_places));
+    }
+}
+
 }  // namespace
 }  // namespace nandgang::test
