@@ -5,13 +5,15 @@
 
 namespace nandgang::sim {
 
+// Of the reads before a program, the last makes the copy: every read of a session takes the same socket.
 std::vector<std::vector<Operation>> SessionsOf(const std::vector<Operation>& operations) {
     std::vector<std::vector<Operation>> sessions(1);
     for (auto at = operations.begin(); at != operations.end(); ++at) {
         sessions.back().push_back(*at);
-        if (*at == Operation::Read && std::find(at + 1, operations.end(), Operation::Program) != operations.end()) {
-            sessions.emplace_back();
-        }
+        const auto next = std::find_if(at + 1, operations.end(), [](Operation operation) {
+            return operation == Operation::Read || operation == Operation::Program;
+        });
+        if (*at == Operation::Read && next != operations.end() && *next == Operation::Program) sessions.emplace_back();
     }
     return sessions;
 }
@@ -40,31 +42,36 @@ void JobRun::Run() {
 void JobRun::RunSessions() {
     const std::vector<std::vector<Operation>> sessions = SessionsOf(m_job.operations);
     for (std::size_t at = 0;; ++at) {
-        const Session session = NextSession(sessions[at], at + 1 < sessions.size());
-        RunSession(session);
+        const bool copies = at + 1 < sessions.size();
+        const Session session = NextSession(sessions[at], copies);
+        const bool read = RunSession(session);
+        if (!copies || m_error) return;
 
         const Outcome& outcome = m_outcomes.back();
-        const auto failed = [&](u32 socket) { return outcome.sockets.contains(socket) && outcome.sockets.at(socket); };
-        // An operation that gave up ends the job, unless it did so because every socket in it had failed: a
-        // master that fails alone leaves the others to go on, as they would beside it.
-        const bool given_up = outcome.unfinished && !std::ranges::all_of(session.sockets, failed);
-        if (at + 1 == sessions.size() || m_error || given_up) return;
         // The master that was read sits out the rest of the job, and so does every socket that has failed.
         std::erase(m_left, session.sockets.front());
-        std::erase_if(m_left, failed);
+        std::erase_if(m_left,
+                      [&](u32 socket) { return outcome.sockets.contains(socket) && outcome.sockets.at(socket); });
         if (m_left.empty()) return;
+        // Without the master's contents there is nothing to copy: the copies are left as they are, and fail.
+        if (!read) {
+            m_outcomes.push_back({.unfinished = AlgorithmTypes::READ});
+            for (const u32 socket : m_left) m_session_of[socket] = m_outcomes.size() - 1;
+            return;
+        }
         Load();
     }
 }
 
-// A session that copies with nothing before its read takes only the master, so that the copies meet the scheme only
-// with the image that they are given; any other takes all the sockets that are left.
+// A session that copies with nothing but reads takes only the master, so that the copies meet the scheme only with
+// the image that they are given; any other takes all the sockets that are left.
 JobRun::Session JobRun::NextSession(const std::vector<Operation>& operations, bool copies) const {
-    const bool read_alone = copies && operations.size() == 1;
+    const bool read_alone =
+        copies && std::ranges::all_of(operations, [](Operation operation) { return operation == Operation::Read; });
     return {.operations = operations, .sockets = read_alone ? std::vector{m_left.front()} : m_left};
 }
 
-void JobRun::RunSession(const Session& session) {
+bool JobRun::RunSession(const Session& session) {
     Programmer& programmer = *m_programmer;
     Chips chips;
     for (const u32 socket : session.sockets) chips[DutOfSocket(socket)] = m_chips[DutOfSocket(socket)];
@@ -79,12 +86,12 @@ void JobRun::RunSession(const Session& session) {
     const std::set<std::string, std::less<>>& asked = programmer.GetHost().Log().settings_asked;
     m_settings_asked.insert(asked.begin(), asked.end());
 
-    // Without a read that passed, the image goes on as it was.
+    // What the image has become, for the next session and for read_to.
     m_image.emplace(std::move(programmer.GetHost().GetImage()));
-    if (programmer.HasReadImage()) {
-        m_image->TakeDeviceSize();
-        m_image_is_read = true;
-    }
+    if (!programmer.HasReadImage()) return false;
+    m_image->TakeDeviceSize();
+    m_image_is_read = true;
+    return true;
 }
 
 Outcome JobRun::OutcomeOf(u32 socket) const {

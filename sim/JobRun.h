@@ -14,7 +14,7 @@
 
 namespace nandgang::sim {
 
-// The operations of each session. A session that ends in a read of a copy holds the read and what comes before it.
+// The operations of each session. A session that ends in the read of a copy holds the read and what comes before it.
 std::vector<std::vector<Operation>> SessionsOf(const std::vector<Operation>& operations);
 
 class JobRun {
@@ -53,7 +53,8 @@ private:
 
     void Load();
     void RunSessions();
-    void RunSession(const Session& session);
+    // Whether a read of the session brought the master's contents back.
+    bool RunSession(const Session& session);
     Session NextSession(const std::vector<Operation>& operations, bool copies) const;
 
     Job m_job;

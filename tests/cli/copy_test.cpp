@@ -6,6 +6,7 @@
 #include "CommandTest.h"
 #include "platform/bytes.h"
 #include "sim/Image.h"
+#include "sim/JobRun.h"
 #include "support/examples.h"
 
 namespace nandgang::test {
@@ -348,6 +349,36 @@ TEST_F(CopyWithinAJob, TakesEverySocketThroughAReadAloneAndEachReadFromTheMaster
         EXPECT_TRUE(Read(master.File()) == master_bytes);
         EXPECT_TRUE(Read(c.copy.File()) == Device(c.copy.bad_blocks, c.copy_places));
     }
+}
+
+// Without the master's contents there is nothing to copy: a copy is never programmed from anything else, such as
+// the job's own image. A master that fails at power-up ends its job with the algorithm's report (every device of it
+// has failed); one whose read fails leaves the copies unfinished.
+TEST_F(CopyWithinAJob, LeavesTheCopiesAsTheyAreWhenTheMasterCannotBeRead) {
+    Use(1, "", SmallPages(16, 2), "");
+    const Socket master{4, {1, 2, 3}};
+    const Socket copy{3, {2}};
+    Write(copy.File(), Device(copy.bad_blocks));
+    EXPECT_EQ(RunJob(Job("pattern_blocks = 3\n" + kCopy, {master, copy})), 2) << m_out;
+    EXPECT_THAT(m_out, EndsWith("socket 4: fail (read, block 0, page 0)\nsocket 3: fail (error 553)\n"));
+    EXPECT_TRUE(Read(copy.File()) == Device(copy.bad_blocks));
+
+    sim::Job job;
+    job.image.pattern_blocks = 3;
+    job.operations = {sim::Operation::Read, sim::Operation::Erase, sim::Operation::Program, sim::Operation::Verify};
+    job.settings = {{sim::kSchemeSetting, 1U}};
+    job.sockets = {{.number = 4}, {.number = 3, .bad_blocks = {2}}};
+    job.device =
+        sim::Geometry{.blocks = 16, .pages_per_block = 4, .main_bytes = 512, .spare_bytes = 16, .max_bad_blocks = 2};
+    const sim::Chips chips = sim::FreshChips(job);
+    chips[DutOfSocket(4)]->Inject(
+        {.on = sim::Fault::On::Read, .effect = sim::Fault::Effect::StaysBusy, .block = 1, .page = 2});
+    sim::JobRun run(job, chips);
+    run.Run();
+    EXPECT_EQ(run.Verdict(4).substr(0, 11), "fail (read,");
+    EXPECT_EQ(run.Verdict(3), "fail (read not finished)");
+    EXPECT_FALSE(run.Error());
+    EXPECT_EQ(chips[DutOfSocket(3)]->WrittenPages(), sim::FreshChips(job)[DutOfSocket(3)]->WrittenPages());
 }
 
 }  // namespace

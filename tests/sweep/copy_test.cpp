@@ -118,9 +118,10 @@ protected:
                    read.Verdict(kMasterSocket);
         }
         const Contents copy = ContentsOf(*within.GetChips()[DutOfSocket(kCopySocket)]);
-        // A read that ends in an error report ends the job before anything is written to the copy.
-        if (read.Error()) {
-            const std::string verdict = VerdictOf(within), expected = VerdictOf(read);
+        // A read that fails, or ends in an error report, ends the job before anything is written to the copy.
+        if (read.ReadImage() == nullptr) {
+            const std::string verdict = VerdictOf(within);
+            const std::string expected = read.Error() ? VerdictOf(read) : "fail (read not finished)";
             if (verdict != expected) return "the copy gets " + verdict + " where the read alone gives " + expected;
             if (copy != fresh_copy) return "the copy is written after the read has failed";
             return std::nullopt;
