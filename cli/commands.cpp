@@ -19,10 +19,9 @@ const sim::NandChip& ChipIn(const sim::JobRun& run, const sim::JobSocket& socket
     return *run.GetChips().at(DutOfSocket(socket.number));
 }
 
-// Whether the job reads or verifies the socket's device before anything programs it. A read takes only the first
-// socket listed.
+// Whether the job reads or verifies the socket's device before anything programs it.
 bool LooksAtEarlierContents(const sim::Job& job, const sim::JobSocket& socket) {
-    const bool is_read = &socket == &job.sockets.front();
+    const bool is_read = socket.number == sim::ReadSocketOf(sim::SocketNumbers(job.sockets));
     for (const sim::Operation operation : job.operations) {
         if (operation == sim::Operation::Program) return false;
         if (operation == sim::Operation::Verify || (operation == sim::Operation::Read && is_read)) return true;

@@ -8,6 +8,7 @@
 
 #include "cli/job_text.h"
 #include "cli/job_toml.h"
+#include "sim/Sessions.h"
 
 namespace nandgang::cli {
 namespace {
@@ -246,6 +247,8 @@ sim::Job ReadJob(const Field& root, JobPaths paths) {
     job.erase_blocks = ReadSelection(root["erase_blocks"], geometry.blocks);
     job.settings = ReadSettings(root["settings"]);
     job.sockets = ReadSockets(root["socket"], geometry, paths);
+    if (const sim::SessionPlan plan = sim::PlanSessions(job); !plan.refusal.empty())
+        root["operations"].Reject(plan.refusal);
     return job;
 }
 

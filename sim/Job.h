@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -54,10 +55,22 @@ struct Job {
     BlockSelection program_blocks;
     BlockSelection erase_blocks;
     JobSettings settings;
-    std::vector<JobSocket> sockets;  // a read takes the first one
+    std::vector<JobSocket> sockets;  // a read takes the first one (ReadSocketOf)
     std::optional<Geometry> device;  // in place of the device file's device
 
     Geometry DeviceGeometry() const { return device.value_or(Geometry{}); }
 };
+
+// A read takes the first socket listed of those that take part in its session. In a job of one session, that is the
+// first [[socket]].
+inline u32 ReadSocketOf(std::span<const u32> listed) {
+    return listed.front();
+}
+
+inline std::vector<u32> SocketNumbers(const std::vector<JobSocket>& sockets) {
+    std::vector<u32> numbers;
+    for (const JobSocket& socket : sockets) numbers.push_back(socket.number);
+    return numbers;
+}
 
 }  // namespace nandgang::sim

@@ -1,7 +1,5 @@
-// A whole job, as the host runs it. Most jobs are one session of the module: Initialize, power-up, ID check, the
-// operations in order, power-down. A read that a program follows makes copies: the session ends after the read,
-// and the operations after it run on the other sockets as a second session, with what was read as the image. So
-// every scheme meets at Initialize and power-up the image that it writes, and the master is never written by it.
+// A whole job, as the host runs it: the sessions of its plan (sim/Sessions.h), one after the other, each a job of
+// the module from Initialize and power-up to power-down, with the outcomes carried from one to the next.
 //
 //     JobRun run(job, chips);
 //     run.Run();
@@ -11,18 +9,16 @@
 #include <set>
 
 #include "sim/Programmer.h"
+#include "sim/Sessions.h"
 
 namespace nandgang::sim {
-
-// The operations of each session. A session that ends in the read of a copy holds the read and what comes before it.
-std::vector<std::vector<Operation>> SessionsOf(const std::vector<Operation>& operations);
 
 class JobRun {
 public:
     using EventSink = std::function<void(std::string_view)>;
 
     // Loads the module for the first session. `chips` holds the job's sockets, by DUT. The module is unloaded, and
-    // the board gone, once Run returns.
+    // the board gone, once Run returns. Throws std::invalid_argument for a job that its plan refuses.
     JobRun(Job job, Chips chips, ProgrammerOptions options = {}, EventSink on_event = {});
 
     void Run();
@@ -31,7 +27,8 @@ public:
     bool Initialized() const { return m_initialized; }
 
     // That of the session that the socket last took part in: a master that was read keeps the verdict of its read
-    // whatever becomes of the copies. An error report fails the sockets of the session that it ends.
+    // whatever becomes of the copies. An error report fails the sockets of the session that it ends; copies that
+    // never start for want of the master's contents have not finished the read.
     Outcome OutcomeOf(u32 socket) const;
     std::string Verdict(u32 socket) const { return OutcomeOf(socket).Verdict(socket); }
     bool AllPassed() const;
@@ -46,26 +43,23 @@ public:
     std::size_t SessionCount() const { return m_outcomes.size(); }
 
 private:
-    struct Session {
-        std::vector<Operation> operations;
-        std::vector<u32> sockets;  // in the order of the job's
-    };
-
     void Load();
     void RunSessions();
-    // Whether a read of the session brought the master's contents back.
-    bool RunSession(const Session& session);
-    Session NextSession(const std::vector<Operation>& operations, bool copies) const;
+    // Whether the session's last read brought its socket's contents back.
+    bool RunSession(const PlannedSession& session, const std::vector<u32>& sockets);
+    // Those of the session's sockets that hold a device and have not failed in an earlier session.
+    std::vector<u32> SocketsThatGoOn(const PlannedSession& session) const;
 
     Job m_job;
     Chips m_chips;
     ProgrammerOptions m_options;
     EventSink m_on_event;
+    SessionPlan m_plan;
 
     std::unique_ptr<Programmer> m_programmer;  // the session's; there is one board at a time
-    std::vector<Outcome> m_outcomes;
-    std::map<u32, std::size_t> m_session_of;  // by socket, the last session it took part in
-    std::vector<u32> m_left;                  // the sockets that go on, in the job's order
+    std::vector<Outcome> m_outcomes;           // of the sessions that ran
+    std::map<u32, Outcome> m_outcome_of;       // by socket
+    std::set<u32> m_failed;
     bool m_initialized = false;
     std::optional<ErrorReport> m_error;
     std::set<std::string, std::less<>> m_settings_asked;

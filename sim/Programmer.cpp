@@ -57,7 +57,7 @@ void Programmer::Unload() {
     m_os.Unload();
 }
 
-void Programmer::Insert(const Chips& chips) {
+void Programmer::Insert(const Chips& chips, std::optional<u32> read_socket) {
     Fpga& fpga = m_board.GetFpga();
     for (u32 dut : kDuts) {
         if (chips[dut]) {
@@ -67,6 +67,8 @@ void Programmer::Insert(const Chips& chips) {
         }
     }
     m_chips = chips;
+    m_read_socket = read_socket;
+    m_last_read_brought_back = false;
     fpga.SetReadDut(ReadDut());
     m_host.NewDevices();
     m_unfinished.reset();
@@ -74,9 +76,11 @@ void Programmer::Insert(const Chips& chips) {
 }
 
 u32 Programmer::ReadDut() const {
-    for (const JobSocket& socket : m_job.sockets) {
-        if (m_chips[DutOfSocket(socket.number)]) return DutOfSocket(socket.number);
-    }
+    if (m_read_socket) return DutOfSocket(*m_read_socket);
+    std::vector<u32> listed = SocketNumbers(m_job.sockets);
+    std::erase_if(listed, [this](u32 socket) { return !m_chips[DutOfSocket(socket)]; });
+    if (!listed.empty()) return DutOfSocket(ReadSocketOf(listed));
+    // Devices that the job does not list: the first occupied socket.
     const auto* const occupied = std::ranges::find_if(kDuts, [this](u32 dut) { return m_chips[dut] != nullptr; });
     return occupied != kDuts.end() ? *occupied : 0;
 }
@@ -167,6 +171,7 @@ ALG_RESULT_E Programmer::ForEachRange(HOST_OP_E op, RangeOperation operation) {
 // The image is built apart and starts out blank, so that nothing of the job's own image can pass for read data.
 ALG_RESULT_E Programmer::ReadImage() {
     const auto is_readable = [this] { return m_chips[ReadDut()] && !m_host.FailureOf(ReadDut()); };
+    m_last_read_brought_back = false;
     m_host.SetCurrentOp(HOST_OP_READ);
     m_board.GetFpga().SetSingleSocketMode(true);
 
@@ -186,7 +191,7 @@ ALG_RESULT_E Programmer::ReadImage() {
     // The other sockets go on when the one that is read has failed.
     if (!is_readable()) return ALG_PASS;
     m_host.GetImage().TakeContentsOf(std::move(image));
-    m_has_read_image = m_verify_follows_read = true;
+    m_has_read_image = m_last_read_brought_back = m_verify_follows_read = true;
     return ALG_PASS;
 }
 

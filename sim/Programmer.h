@@ -40,8 +40,9 @@ public:
     Programmer(const Programmer&) = delete;
     Programmer& operator=(const Programmer&) = delete;
 
-    // Forgets what became of the devices before. A read takes the first of the job's sockets that is occupied.
-    void Insert(const Chips& chips);
+    // Forgets what became of the devices before. A read takes the first of the job's sockets that is occupied, or
+    // `read_socket`, where nothing is read if it is empty.
+    void Insert(const Chips& chips, std::optional<u32> read_socket = std::nullopt);
 
     Outcome RunJob();
     Outcome RunDevices() { return RunDevices(m_job.operations); }
@@ -68,6 +69,8 @@ public:
 
     // The host's image is what a read has brought back from a socket that did not fail in it.
     bool HasReadImage() const { return m_has_read_image; }
+    // The last read of these devices brought the contents of its socket back: it did not fail, nor did its socket.
+    bool LastReadBroughtBack() const { return m_last_read_brought_back; }
 
     // Reads end before this block, which spares a test the rest of the device.
     void SetReadLimit(std::optional<u32> blocks) { m_read_limit = blocks; }
@@ -85,6 +88,7 @@ private:
     std::optional<u32> m_read_limit;
     std::optional<SimulatedDevice> m_device;
     Chips m_chips;
+    std::optional<u32> m_read_socket;
     Board m_board;
     Host m_host;
     Os m_os;
@@ -92,6 +96,7 @@ private:
 
     bool m_initialized = false;
     bool m_has_read_image = false;
+    bool m_last_read_brought_back = false;
     bool m_verify_follows_read = false;
     std::optional<ErrorReport> m_error;
     std::optional<AlgorithmTypes::DEV_OP_E> m_unfinished;

@@ -61,22 +61,15 @@ TEST_F(CopyFromARead, NamesItsOwnBlocksInTheConfigurationRecord) {
     EXPECT_EQ(RunJob(Job("image.bin", "2", "copy.nand", "operations = ['verify']\n")), 0) << m_out;
 }
 
-struct Geometry {
-    u32 blocks = 2048;
-    u32 pages_per_block = 64;
-    u32 main_bytes = 2048;
-    u32 spare_bytes = 64;
-    u32 max_bad_blocks = 0;  // the default
-
-    std::size_t PageBytes() const { return main_bytes + spare_bytes; }
-    std::size_t BlockBytes() const { return pages_per_block * PageBytes(); }
-    std::string Text() const {
-        return "[device]\nblocks = " + std::to_string(blocks) +
-               "\npages_per_block = " + std::to_string(pages_per_block) +
-               "\nmain_bytes = " + std::to_string(main_bytes) + "\nspare_bytes = " + std::to_string(spare_bytes) +
-               "\n" + (max_bad_blocks > 0 ? "max_bad_blocks = " + std::to_string(max_bad_blocks) + "\n" : "");
-    }
-};
+// The [device] table of a job for the geometry.
+std::string DeviceText(const sim::Geometry& geometry) {
+    return "[device]\nblocks = " + std::to_string(geometry.blocks) +
+           "\npages_per_block = " + std::to_string(geometry.pages_per_block) +
+           "\nmain_bytes = " + std::to_string(geometry.main_bytes) +
+           "\nspare_bytes = " + std::to_string(geometry.spare_bytes) +
+           "\nbus_bits = " + std::to_string(geometry.bus_bits) +
+           "\nmax_bad_blocks = " + std::to_string(std::min(geometry.max_bad_blocks, geometry.blocks - 1)) + "\n";
+}
 
 // A socket with the bad blocks of its fresh device. Its device file is named after it.
 struct Socket {
@@ -86,7 +79,7 @@ struct Socket {
     std::string File() const { return "socket" + std::to_string(number) + ".nand"; }
 };
 
-Geometry SmallPages(u32 blocks, u32 max_bad_blocks = 0) {
+sim::Geometry SmallPages(u32 blocks, u32 max_bad_blocks = sim::Geometry{}.max_bad_blocks) {
     return {
         .blocks = blocks, .pages_per_block = 4, .main_bytes = 512, .spare_bytes = 16, .max_bad_blocks = max_bad_blocks};
 }
@@ -106,7 +99,7 @@ const std::string kCopy = "operations = ['read', 'erase', 'program', 'verify']\n
 class CopyWithinAJob : public CommandTest {
 protected:
     // What every job of the test shares: the scheme and its settings, the device, and keys such as program_blocks.
-    void Use(u32 scheme, const std::string& settings, const Geometry& geometry, const std::string& keys) {
+    void Use(u32 scheme, const std::string& settings, const sim::Geometry& geometry, const std::string& keys) {
         m_common = keys + "[settings]\n\"Bad block handling type\" = " + std::to_string(scheme) + "\n" + settings;
         m_geometry = geometry;
     }
@@ -120,7 +113,7 @@ protected:
             for (const u32 block : socket.bad_blocks) text += std::to_string(block) + ", ";
             text += "]\n";
         }
-        return text + m_geometry.Text();
+        return text + DeviceText(m_geometry);
     }
 
     // A fresh device, whose bad blocks hold 0x00 in pages 0 and 1 and which is blank besides, but that each block
@@ -155,7 +148,7 @@ protected:
     }
 
     std::string m_common;
-    Geometry m_geometry;
+    sim::Geometry m_geometry;
 };
 
 // The settings of examples/partition/120-skip-partitions-omap-boot.toml: partition 1 is blocks 0-3, of which the
@@ -171,7 +164,7 @@ TEST_F(CopyWithinAJob, GivesTheCopiesWhatACopyAcrossTwoJobsGivesThem) {
     struct Setup {
         u32 scheme;
         std::string settings;
-        Geometry geometry;
+        sim::Geometry geometry;
         std::string keys;
         Socket master;
     };
@@ -247,8 +240,8 @@ TEST_F(CopyWithinAJob, GivesTheCopiesWhatACopyAcrossTwoJobsGivesThem) {
     }
 }
 
-// A master keeps the verdict of its read when the job of the copies ends in an error report: here 41's, for a copy
-// whose bad blocks push image block 5 off the end, with no other copy left.
+// A master keeps the verdict of its read when the job of the copies ends in an error report: here scheme 41 ends it
+// with error 40, for a copy whose bad blocks push image block 5 off the end, with no other copy left.
 TEST_F(CopyWithinAJob, KeepsTheMastersVerdictWhenTheCopiesEndInAnError) {
     Use(41, "", {.blocks = 8}, "");
     const Socket master{4, {}};
@@ -353,7 +346,7 @@ TEST_F(CopyWithinAJob, TakesEverySocketThroughAReadAloneAndEachReadFromTheMaster
 
 // Without the master's contents there is nothing to copy: a copy is never programmed from anything else, such as
 // the job's own image. A master that fails at power-up ends its job with the algorithm's report (every device of it
-// has failed); one whose read fails leaves the copies unfinished.
+// has failed).
 TEST_F(CopyWithinAJob, LeavesTheCopiesAsTheyAreWhenTheMasterCannotBeRead) {
     Use(1, "", SmallPages(16, 2), "");
     const Socket master{4, {1, 2, 3}};
@@ -362,23 +355,71 @@ TEST_F(CopyWithinAJob, LeavesTheCopiesAsTheyAreWhenTheMasterCannotBeRead) {
     EXPECT_EQ(RunJob(Job("pattern_blocks = 3\n" + kCopy, {master, copy})), 2) << m_out;
     EXPECT_THAT(m_out, EndsWith("socket 4: fail (read, block 0, page 0)\nsocket 3: fail (error 553)\n"));
     EXPECT_TRUE(Read(copy.File()) == Device(copy.bad_blocks));
+}
 
-    sim::Job job;
-    job.image.pattern_blocks = 3;
-    job.operations = {sim::Operation::Read, sim::Operation::Erase, sim::Operation::Program, sim::Operation::Verify};
-    job.settings = {{sim::kSchemeSetting, 1U}};
-    job.sockets = {{.number = 4}, {.number = 3, .bad_blocks = {2}}};
-    job.device =
-        sim::Geometry{.blocks = 16, .pages_per_block = 4, .main_bytes = 512, .spare_bytes = 16, .max_bad_blocks = 2};
-    const sim::Chips chips = sim::FreshChips(job);
-    chips[DutOfSocket(4)]->Inject(
-        {.on = sim::Fault::On::Read, .effect = sim::Fault::Effect::StaysBusy, .block = 1, .page = 2});
-    sim::JobRun run(job, chips);
-    run.Run();
-    EXPECT_EQ(run.Verdict(4).substr(0, 11), "fail (read,");
-    EXPECT_EQ(run.Verdict(3), "fail (read not finished)");
-    EXPECT_FALSE(run.Error());
-    EXPECT_EQ(chips[DutOfSocket(3)]->WrittenPages(), sim::FreshChips(job)[DutOfSocket(3)]->WrittenPages());
+// The copies are made of the master's last read before the program, or of nothing: where that read fails, they are
+// left as they are, and no session of theirs runs.
+TEST_F(CopyWithinAJob, CopiesOnlyWhatTheMastersLastReadBroughtBack) {
+    const struct {
+        std::vector<sim::Operation> operations;
+        u32 reads_that_pass;  // of block 1, page 2 of the master, which then stays busy
+    } cases[] = {
+        {{sim::Operation::Read, sim::Operation::Erase, sim::Operation::Program, sim::Operation::Verify}, 0},
+        {{sim::Operation::Read, sim::Operation::Read, sim::Operation::Erase, sim::Operation::Program,
+          sim::Operation::Verify},
+         1},
+    };
+    for (const auto& [operations, reads_that_pass] : cases) {
+        SCOPED_TRACE(operations.size());
+        sim::Job job;
+        job.image.pattern_blocks = 3;
+        job.operations = operations;
+        job.settings = {{sim::kSchemeSetting, 1U}};
+        job.sockets = {{.number = 4}, {.number = 3, .bad_blocks = {2}}};
+        job.device = SmallPages(16, 2);
+        const sim::Chips chips = sim::FreshChips(job);
+        chips[DutOfSocket(4)]->Inject({.on = sim::Fault::On::Read,
+                                       .effect = sim::Fault::Effect::StaysBusy,
+                                       .block = 1,
+                                       .page = 2,
+                                       .spared = reads_that_pass});
+        sim::JobRun run(job, chips);
+        run.Run();
+        EXPECT_EQ(run.Verdict(4).substr(0, 11), "fail (read,");
+        EXPECT_EQ(run.Verdict(3), "fail (read not finished)");
+        EXPECT_FALSE(run.Error());
+        EXPECT_EQ(run.SessionCount(), 1U);
+        EXPECT_EQ(chips[DutOfSocket(3)]->WrittenPages(), sim::FreshChips(job)[DutOfSocket(3)]->WrittenPages());
+    }
+}
+
+// A copy needs a socket besides its master: a chip is never written from its own read in one job, nor does a job pass
+// that leaves out what it asks for. Nothing runs, and no file is written.
+TEST_F(CopyWithinAJob, RefusesACopyWithNoSocketBesidesItsMaster) {
+    Use(1, "", {.blocks = 128, .pages_per_block = 8, .main_bytes = 512, .spare_bytes = 16}, "");
+    const Socket master{1, {2}};
+    ASSERT_EQ(RunJob(Job("pattern_blocks = 10\n", {master})), 0) << m_out;
+    const Files before = AllFiles();
+    const struct {
+        std::string operations;
+        std::vector<Socket> sockets;
+        u32 copied;  // the socket that the copy that no socket takes reads
+    } cases[] = {
+        {kCopy, {master}, 1},
+        {"operations = ['read', 'read', 'program']\n", {master}, 1},
+        // The first copy is the master of the second.
+        {"operations = ['read', 'erase', 'program', 'read', 'program']\n", {master, {3, {}}}, 3},
+    };
+    for (const auto& [operations, sockets, copied] : cases) {
+        SCOPED_TRACE(operations);
+        EXPECT_EQ(RunJob(Job("pattern_blocks = 10\nread_to = 'read.bin'\n" + operations, sockets)), 2);
+        EXPECT_EQ(m_out, "");
+        EXPECT_EQ(m_err, (m_folder / "job.toml").string() + ": operations: a copy needs another socket than socket " +
+                             std::to_string(copied) +
+                             ", which its read takes; reprogramming a chip from its own read takes two jobs: a read, "
+                             "then a job whose image is the read file\n");
+        EXPECT_TRUE(AllFiles() == before);
+    }
 }
 
 }  // namespace
