@@ -35,7 +35,7 @@ sim::Chips LoadChips(const sim::Job& job, std::ostream& err) {
         if (std::filesystem::exists(socket.file)) {
             LoadDevice(socket.file, *chips[DutOfSocket(socket.number)]);
         } else if (!socket.file.empty() && LooksAtEarlierContents(job, socket)) {
-            err << kWarning << "socket " << socket.number << ": " << socket.file.string()
+            err << kWarning << "socket " << socket.number << ": " << EscapedText(socket.file.string(), Quoting::None)
                 << " does not exist: a fresh chip stands in\n";
         }
     }
@@ -48,7 +48,7 @@ void WarnOfUnreadSettings(const sim::Job& job, const sim::JobRun& run, std::ostr
     if (run.Error()) return;
     for (const auto& [name, value] : job.settings) {
         if (!run.WasSettingAsked(name))
-            err << kWarning << "no part of the job read the setting \"" << EscapedKey(name) << "\"\n";
+            err << kWarning << "no part of the job read the setting " << EscapedText(name, Quoting::Double) << '\n';
     }
 }
 
@@ -123,7 +123,9 @@ ExitStatus RunJobFile(const std::filesystem::path& job_file, bool debug, std::os
     try {
         return RunJob(ReadJobFile(job_file), debug, out, err);
     } catch (const std::runtime_error& error) {
-        err << error.what() << '\n';
+        // The simulated programmer names the image in a fault of its own, and cannot escape it. What is escaped
+        // already comes out the same.
+        err << EscapedText(error.what(), Quoting::None) << '\n';
         return kExitError;
     }
 }

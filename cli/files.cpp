@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/job_text.h"
+
 namespace nandgang::cli {
 namespace {
 
@@ -39,7 +41,8 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Fail() const {
     const int error = errno;
-    throw std::system_error(error, std::generic_category(), m_place.string() + ": cannot be written");
+    throw std::system_error(error, std::generic_category(),
+                            EscapedText(m_place.string(), Quoting::None) + ": cannot be written");
 }
 
 void OutputFile::Write(ConstBytes bytes) {
@@ -65,7 +68,7 @@ void LoadDevice(const std::filesystem::path& path, sim::NandChip& chip) {
     std::vector<u8> bytes(geometry.BlockBytes());
     for (u32 block = 0; block < geometry.blocks; ++block) {
         if (!file.read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes))) {
-            throw std::runtime_error(path.string() + ": cannot be read");
+            throw std::runtime_error(EscapedText(path.string(), Quoting::None) + ": cannot be read");
         }
         for (u32 page = 0; page < geometry.pages_per_block; ++page) {
             chip.SetPage(block, page, Bytes(bytes).subspan(page * geometry.PageBytes(), geometry.PageBytes()));

@@ -38,9 +38,10 @@ public:
     [[noreturn]] void Reject(const std::string& reason) const { throw InvalidJob(m_key + ": " + reason); }
 
     Field operator[](std::string_view name) const {
-        const std::string escaped = EscapedKey(name);
-        const bool bare = !name.empty() && escaped == name && name.find_first_of(" .") == name.npos;
-        const std::string shown = bare ? escaped : '"' + escaped + '"';
+        const std::string quoted = EscapedText(name, Quoting::Double);
+        const bool bare =
+            !name.empty() && quoted == '"' + std::string(name) + '"' && name.find_first_of(" .") == name.npos;
+        const std::string shown = bare ? std::string(name) : quoted;
         return {Table().get(name), m_key.empty() ? shown : m_key + "." + shown};
     }
 
@@ -87,6 +88,11 @@ private:
     std::string m_key;
 };
 
+// A path as a message shows it.
+std::string Shown(const fs::path& path) {
+    return EscapedText(path.string(), Quoting::None);
+}
+
 bool IsLink(const fs::path& path) {
     std::error_code absent;
     return fs::is_symlink(path, absent);
@@ -104,17 +110,17 @@ public:
         fs::path path = fs::weakly_canonical(m_folder / field.Text(), error);
         // A link to a file that is yet to be written stays a link.
         for (int links = 0; !error && IsLink(path); ++links) {
-            if (links == kMaxLinks) field.Reject(field.Text() + " leads through too many links");
+            if (links == kMaxLinks) field.Reject(Shown(field.Text()) + " leads through too many links");
             path = fs::weakly_canonical(path.parent_path() / fs::read_symlink(path), error);
         }
-        if (error) field.Reject(field.Text() + ": " + error.message());
+        if (error) field.Reject(Shown(field.Text()) + ": " + error.message());
         const fs::path folder = path.parent_path();
-        if (!fs::exists(folder, error)) field.Reject("the folder " + folder.string() + " does not exist");
-        if (!fs::is_directory(folder, error)) field.Reject(folder.string() + " is no folder");
-        if (fs::exists(path, error) && !fs::is_regular_file(path, error)) field.Reject(path.string() + " is no file");
+        if (!fs::exists(folder, error)) field.Reject("the folder " + Shown(folder) + " does not exist");
+        if (!fs::is_directory(folder, error)) field.Reject(Shown(folder) + " is no folder");
+        if (fs::exists(path, error) && !fs::is_regular_file(path, error)) field.Reject(Shown(path) + " is no file");
         for (const auto& [other, key] : m_named) {
             if (path == other || fs::equivalent(path, other, error)) {
-                field.Reject(path.string() + " is named twice; it is also " + key);
+                field.Reject(Shown(path) + " is named twice; it is also " + key);
             }
         }
         m_named.emplace_back(path, field.Key());
@@ -127,7 +133,7 @@ private:
 };
 
 u64 SizeOfInput(const Field& field, const fs::path& path) {
-    if (!std::ifstream(path)) field.Reject(path.string() + (fs::exists(path) ? " cannot be read" : " does not exist"));
+    if (!std::ifstream(path)) field.Reject(Shown(path) + (fs::exists(path) ? " cannot be read" : " does not exist"));
     return fs::file_size(path);
 }
 
@@ -160,7 +166,7 @@ sim::ImageSource ReadImage(const Field& root, const sim::Geometry& geometry, Job
     } else if (const Field image = root["image"]) {
         source.file = paths.Resolve(image);
         if (SizeOfInput(image, source.file) > geometry.DeviceBytes()) {
-            image.Reject(source.file.string() + " is larger than the device's " + to_string(geometry.DeviceBytes()) +
+            image.Reject(Shown(source.file) + " is larger than the device's " + to_string(geometry.DeviceBytes()) +
                          " bytes");
         }
     }
@@ -174,7 +180,7 @@ sim::Operation ReadOperation(const Field& field) {
     if (name == "program") return sim::Operation::Program;
     if (name == "verify") return sim::Operation::Verify;
     if (name == "read") return sim::Operation::Read;
-    field.Reject("must be erase, blank-check, program, verify or read, not " + name);
+    field.Reject("must be erase, blank-check, program, verify or read, not " + EscapedText(name, Quoting::None));
 }
 
 sim::BlockSelection ReadSelection(const Field& field, u32 blocks) {
@@ -209,7 +215,7 @@ sim::JobSocket ReadSocket(const Field& field, const sim::Geometry& geometry, Job
     if (const Field file = field["file"]) {
         socket.file = paths.Resolve(file);
         if (fs::exists(socket.file) && SizeOfInput(file, socket.file) != geometry.DeviceBytes()) {
-            file.Reject(socket.file.string() + " is not of the device's size, " + to_string(geometry.DeviceBytes()) +
+            file.Reject(Shown(socket.file) + " is not of the device's size, " + to_string(geometry.DeviceBytes()) +
                         " bytes");
         }
     }
@@ -268,8 +274,10 @@ toml::table ParseJobText(std::string_view text) {
         return toml::parse(ascii.Text());
     } catch (const toml::parse_error& fault) {
         const toml::source_position& place = fault.source().begin;
+        // The parser quotes what it saw as it stands, a control character too.
         throw InvalidJob("line " + to_string(place.line) + ", column " +
-                         to_string(ascii.ColumnOf(place.line, place.column)) + ": " + std::string(fault.description()));
+                         to_string(ascii.ColumnOf(place.line, place.column)) + ": " +
+                         EscapedText(fault.description(), Quoting::None));
     }
 }
 
@@ -278,10 +286,7 @@ sim::Job ReadJobFile(const fs::path& path) {
         const toml::table root = Parse(path);
         return ReadJob({&root, ""}, JobPaths(path));
     } catch (const InvalidJob& error) {
-        std::string line = path.string() + ": " + error.what();
-        std::ranges::replace_if(
-            line, [](unsigned char character) { return character < ' '; }, '?');
-        throw InvalidJob(line);
+        throw InvalidJob(Shown(path) + ": " + error.what());
     }
 }
 

@@ -16,7 +16,8 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 // The control characters that a basic string writes with a letter, and the letters.
 constexpr std::string_view kLetteredControls = "\b\t\n\f\r";
 constexpr std::string_view kControlLetters = "btnfr";
-constexpr char kDelete = 0x7F;
+constexpr char32_t kDelete = 0x7F;
+constexpr char32_t kLastC1 = 0x9F;
 
 // Far above any job's, and far below the depth at which freeing the parsed tree exhausts the stack.
 constexpr std::size_t kDeepest = 1000;
@@ -64,6 +65,24 @@ std::string Escape(char32_t code) {
     std::string escape = digits == 8 ? "\\U" : "\\u";
     for (int digit = digits - 1; digit >= 0; --digit) escape += kHexDigits[code >> (4 * digit) & 0xF];
     return escape;
+}
+
+// The escape by which a message shows a character, or nothing where it shows the character as it stands.
+std::string MessageEscape(char32_t code, bool quoted) {
+    if (code < ' ') {
+        const std::size_t letter = kLetteredControls.find(static_cast<char>(code));
+        return letter != kLetteredControls.npos ? std::string{'\\', kControlLetters[letter]} : Escape(code);
+    }
+    if (code >= kDelete && code <= kLastC1) return Escape(code);
+    if (quoted && (code == '\\' || code == '"')) return {'\\', static_cast<char>(code)};
+    return {};
+}
+
+// Only a path from the file system can hold a byte that is no part of valid UTF-8. TOML has no escape for one; \xFF
+// shows it plainly, where a stand-in such as '?' or U+FFFD would hide which byte it is.
+std::string ByteEscape(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return {'\\', 'x', kHexDigits[value >> 4], kHexDigits[value & 0xF]};
 }
 
 }  // namespace
@@ -324,17 +343,21 @@ std::size_t AsciiJobText::ColumnOf(std::size_t line, std::size_t column) const {
     return m_columns[start + std::min(std::max<std::size_t>(column, 1) - 1, line_end - start)];
 }
 
-std::string EscapedKey(std::string_view key) {
-    std::string shown;
-    for (const char character : key) {
-        if (const std::size_t letter = kLetteredControls.find(character); letter != kLetteredControls.npos) {
-            shown += {'\\', kControlLetters[letter]};
-        } else if (static_cast<unsigned char>(character) < ' ' || character == kDelete) {
-            shown += Escape(static_cast<unsigned char>(character));
-        } else {
-            shown += character;
+std::string EscapedText(std::string_view text, Quoting quoting) {
+    const bool quoted = quoting == Quoting::Double;
+    std::string shown = quoted ? "\"" : "";
+    while (!text.empty()) {
+        const Character character = DecodeUtf8(text);
+        if (character.length == 0) {
+            shown += ByteEscape(text.front());
+            text.remove_prefix(1);
+            continue;
         }
+        const std::string escape = MessageEscape(character.code, quoted);
+        shown += escape.empty() ? text.substr(0, character.length) : escape;
+        text.remove_prefix(character.length);
     }
+    if (quoted) shown += '"';
     return shown;
 }
 

@@ -1,5 +1,5 @@
 // A job file's text made safe for the TOML parser, which mishandles non-ASCII text and recurses without limit, and
-// its keys made safe for a message.
+// the job's text made safe for a message.
 #pragma once
 
 #include <string>
@@ -32,8 +32,17 @@ private:
     std::vector<std::size_t> m_columns;  // of each byte of m_text in the job file, and of the end
 };
 
-// A key as every message shows it: each control character as the escape that TOML writes for it in a basic string,
-// such as \n or \u0000, and the rest as it is. A key that this changes can only be named in quotes.
-std::string EscapedKey(std::string_view key);
+// How a message shows a piece of the job's text.
+enum class Quoting {
+    None,    // among the message's words, as a path or an operation is: only the control characters are escaped
+    Double,  // in double quotes, as a TOML basic string, so that a quoted key reads back as the same key
+};
+
+// The one way in which a message quotes the job's text (keys, paths, operations and other text values, and what the
+// parser quotes of it): each control character, C0, DEL and C1 alike, as the escape that TOML writes for it in a
+// basic string, such as \n or \u0085, a byte that is no part of valid UTF-8 as \xFF, and the rest as it is; with
+// Quoting::Double also \ and " escaped, and the whole in double quotes. What it writes holds no control character
+// and is valid UTF-8, so that escaping it again without quotes changes nothing.
+std::string EscapedText(std::string_view text, Quoting quoting);
 
 }  // namespace nandgang::cli

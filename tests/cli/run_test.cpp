@@ -179,7 +179,7 @@ TEST_F(CommandTest, WarnsOfSettingsThatNothingReadAndOfDevicesThatAreNotThere) {
 }
 
 // A key may hold any character; a control character shows as the escape that TOML writes for it, and the key is
-// named whole. Other keys show as they always have.
+// named whole, in quotes unless it needs no escape and holds no space or dot.
 TEST_F(CommandTest, NamesAKeyThatHoldsAControlCharacterWhole) {
     const std::string refused = (m_folder / "job.toml: ").string();
     const std::string unread = "nandgang: warning: no part of the job read the setting ";
@@ -202,9 +202,41 @@ TEST_F(CommandTest, NamesAKeyThatHoldsAControlCharacterWhole) {
          unread + "\"\\b\\t\\n\\f\\r\\u0001\\u001F\\u007F\"\n"},
         {kSkip + kSocket + SmallDevice("\"\\n\" = 1\n"), 2, refused + "device.\"\\n\": unknown key\n"},
         {kSkip + rest + "\"x\\u001Fy\" = 1\n", 2, refused + "socket[0].\"x\\u001Fy\": unknown key\n"},
-        {kSkip + "\"é~\\\\\" = 1\n" + rest, 0, unread + "\"é~\\\"\n"},
-        {"\"é~\\\\\" = 1\n" + kSkip + rest, 2, refused + "é~\\: unknown key\n"},
+        {kSkip + "\"é~\\\\\" = 1\n" + rest, 0, unread + "\"é~\\\\\"\n"},
+        {"\"é~\\\\\" = 1\n" + kSkip + rest, 2, refused + "\"é~\\\\\": unknown key\n"},
         {"\"a b\" = 1\n" + kSkip + rest, 2, refused + "\"a b\": unknown key\n"},
+    };
+    for (const auto& [job, status, err] : cases) {
+        SCOPED_TRACE(job);
+        EXPECT_EQ(RunJob(job), status);
+        EXPECT_EQ(m_err, err);
+    }
+}
+
+// Whatever piece of the job a message quotes, an operation, a path, a key or what the parser saw, reaches the
+// terminal with its control characters (C0, DEL and C1) escaped, and a quoted key reads back as the same key.
+TEST_F(CommandTest, EscapesEveryTextOfTheJobThatAMessageQuotes) {
+    const std::string refused = (m_folder / "job.toml: ").string();
+    const std::string warning = "nandgang: warning: ";
+    const std::string rest = kSkip + SmallDevice() + kSocket;
+    const struct {
+        std::string job;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"operations = [\"er\\u007fase\"]\n" + rest, 2,
+         refused + "operations[0]: must be erase, blank-check, program, verify or read, not er\\u007Fase\n"},
+        {"operations = ['verify']\n" + rest + "file = \"x\\u001b[31mRED.nand\"\n", 0,
+         warning + "socket 4: " + (m_folder / "x\\u001B[31mRED.nand").string() +
+             " does not exist: a fresh chip stands in\n"},
+        {"\"a\\u0085b\" = 1\n" + rest, 2, refused + "\"a\\u0085b\": unknown key\n"},
+        {kSkip + "\"a\\\"\\tb\" = 1\n" + SmallDevice() + kSocket, 0,
+         warning + "no part of the job read the setting \"a\\\"\\tb\"\n"},
+        {"image = \"no\\u009bpe.bin\"\n" + rest, 2,
+         refused + "image: " + (m_folder / "no\\u009Bpe.bin").string() + " does not exist\n"},
+        // The parser's own message quotes what it saw.
+        {"a = tru\x7F\n" + rest, 2,
+         refused + "line 1, column 8: Error while parsing boolean: expected 'true', saw 'tru\\u007F'\n"},
     };
     for (const auto& [job, status, err] : cases) {
         SCOPED_TRACE(job);
