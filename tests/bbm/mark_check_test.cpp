@@ -141,6 +141,9 @@ TEST(MarkCheck, JudgesTheSchemesPagesByTheMarkInUse) {
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 5}}, true), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 6}}), Verdict::Runs},
         {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 3}}), Verdict::LeftToImageCheck},
+        // The first byte of word 0 is bits 8-15 of the page address, and the first pages of 2048 blocks of 32 pages
+        // set each of those bits somewhere: the control blocks of the example, from 2000 on, are the image check's.
+        {at(scheme::BBMgr_GBBM2_UPCB, kWide1024, {{kPosition, 0}, {kMask, kHighByteOnly}}), Verdict::LeftToImageCheck},
         {at(scheme::BBMgr_GBBM2_PIA_ES, kWide1024, {{kPosition, 1}}), Verdict::Refused},
         {at(scheme::BBMgr_GBBM2_PIA_ES, kWide1024, {{kPosition, 2}}, true), Verdict::Runs},
         {at(scheme::BBMgr_XSR131_partitions, xsr, {{kPosition, 2}}), Verdict::Runs},

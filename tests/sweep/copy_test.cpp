@@ -2,9 +2,11 @@
 // the image of the next job. A copy so made must hold what the image itself would have put on it.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <system_error>
 
 #include "Station.h"
 #include "cli/job_file.h"
@@ -87,14 +89,22 @@ protected:
         return read.outcome.Passed(kMasterSocket) ? station.ReadImage() : std::vector<u8>{};
     }
 
-    // A file of its own, as other runs of the sweep may go on at the same time.
+    // A file of its own, as other runs of the sweep may go on at the same time. A file cut short, by a full disk
+    // say, would make a copy with other bytes, so a write that fails ends the test with the system's reason.
     std::filesystem::path WriteReadFile(const std::vector<u8>& bytes) const {
         std::string name = testing::TempDir() + "copy-from-read-XXXXXX";
         const int descriptor = mkstemp(name.data());
-        if (descriptor < 0) throw std::runtime_error("no temporary file");
-        close(descriptor);
-        std::ofstream(name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (descriptor < 0) throw std::system_error(errno, std::generic_category(), "creating " + name);
+        if (close(descriptor) != 0) throw std::system_error(errno, std::generic_category(), "closing " + name);
+        errno = 0;
+        std::ofstream file(name, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file) {
+            const int error = errno != 0 ? errno : EIO;
+            std::filesystem::remove(name);
+            throw std::system_error(error, std::generic_category(), "writing the read file " + name);
+        }
         return name;
     }
 
