@@ -35,7 +35,7 @@ sim::Chips LoadChips(const sim::Job& job, std::ostream& err) {
         if (std::filesystem::exists(socket.file)) {
             LoadDevice(socket.file, *chips[DutOfSocket(socket.number)]);
         } else if (!socket.file.empty() && LooksAtEarlierContents(job, socket)) {
-            err << kWarning << "socket " << socket.number << ": " << EscapedText(socket.file.string(), Quoting::None)
+            err << kWarning << "socket " << socket.number << ": " << ShownPath(socket.file)
                 << " does not exist: a fresh chip stands in\n";
         }
     }

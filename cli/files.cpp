@@ -41,8 +41,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Fail() const {
     const int error = errno;
-    throw std::system_error(error, std::generic_category(),
-                            EscapedText(m_place.string(), Quoting::None) + ": cannot be written");
+    throw std::system_error(error, std::generic_category(), ShownPath(m_place) + ": cannot be written");
 }
 
 void OutputFile::Write(ConstBytes bytes) {
@@ -68,7 +67,7 @@ void LoadDevice(const std::filesystem::path& path, sim::NandChip& chip) {
     std::vector<u8> bytes(geometry.BlockBytes());
     for (u32 block = 0; block < geometry.blocks; ++block) {
         if (!file.read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes))) {
-            throw std::runtime_error(EscapedText(path.string(), Quoting::None) + ": cannot be read");
+            throw std::runtime_error(ShownPath(path) + ": cannot be read");
         }
         for (u32 page = 0; page < geometry.pages_per_block; ++page) {
             chip.SetPage(block, page, Bytes(bytes).subspan(page * geometry.PageBytes(), geometry.PageBytes()));

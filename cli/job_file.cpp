@@ -88,11 +88,6 @@ private:
     std::string m_key;
 };
 
-// A path as a message shows it.
-std::string Shown(const fs::path& path) {
-    return EscapedText(path.string(), Quoting::None);
-}
-
 bool IsLink(const fs::path& path) {
     std::error_code absent;
     return fs::is_symlink(path, absent);
@@ -110,17 +105,17 @@ public:
         fs::path path = fs::weakly_canonical(m_folder / field.Text(), error);
         // A link to a file that is yet to be written stays a link.
         for (int links = 0; !error && IsLink(path); ++links) {
-            if (links == kMaxLinks) field.Reject(Shown(field.Text()) + " leads through too many links");
+            if (links == kMaxLinks) field.Reject(ShownPath(field.Text()) + " leads through too many links");
             path = fs::weakly_canonical(path.parent_path() / fs::read_symlink(path), error);
         }
-        if (error) field.Reject(Shown(field.Text()) + ": " + error.message());
+        if (error) field.Reject(ShownPath(field.Text()) + ": " + error.message());
         const fs::path folder = path.parent_path();
-        if (!fs::exists(folder, error)) field.Reject("the folder " + Shown(folder) + " does not exist");
-        if (!fs::is_directory(folder, error)) field.Reject(Shown(folder) + " is no folder");
-        if (fs::exists(path, error) && !fs::is_regular_file(path, error)) field.Reject(Shown(path) + " is no file");
+        if (!fs::exists(folder, error)) field.Reject("the folder " + ShownPath(folder) + " does not exist");
+        if (!fs::is_directory(folder, error)) field.Reject(ShownPath(folder) + " is no folder");
+        if (fs::exists(path, error) && !fs::is_regular_file(path, error)) field.Reject(ShownPath(path) + " is no file");
         for (const auto& [other, key] : m_named) {
             if (path == other || fs::equivalent(path, other, error)) {
-                field.Reject(Shown(path) + " is named twice; it is also " + key);
+                field.Reject(ShownPath(path) + " is named twice; it is also " + key);
             }
         }
         m_named.emplace_back(path, field.Key());
@@ -133,7 +128,8 @@ private:
 };
 
 u64 SizeOfInput(const Field& field, const fs::path& path) {
-    if (!std::ifstream(path)) field.Reject(Shown(path) + (fs::exists(path) ? " cannot be read" : " does not exist"));
+    if (!std::ifstream(path))
+        field.Reject(ShownPath(path) + (fs::exists(path) ? " cannot be read" : " does not exist"));
     return fs::file_size(path);
 }
 
@@ -166,7 +162,7 @@ sim::ImageSource ReadImage(const Field& root, const sim::Geometry& geometry, Job
     } else if (const Field image = root["image"]) {
         source.file = paths.Resolve(image);
         if (SizeOfInput(image, source.file) > geometry.DeviceBytes()) {
-            image.Reject(Shown(source.file) + " is larger than the device's " + to_string(geometry.DeviceBytes()) +
+            image.Reject(ShownPath(source.file) + " is larger than the device's " + to_string(geometry.DeviceBytes()) +
                          " bytes");
         }
     }
@@ -215,7 +211,7 @@ sim::JobSocket ReadSocket(const Field& field, const sim::Geometry& geometry, Job
     if (const Field file = field["file"]) {
         socket.file = paths.Resolve(file);
         if (fs::exists(socket.file) && SizeOfInput(file, socket.file) != geometry.DeviceBytes()) {
-            file.Reject(Shown(socket.file) + " is not of the device's size, " + to_string(geometry.DeviceBytes()) +
+            file.Reject(ShownPath(socket.file) + " is not of the device's size, " + to_string(geometry.DeviceBytes()) +
                         " bytes");
         }
     }
@@ -286,7 +282,7 @@ sim::Job ReadJobFile(const fs::path& path) {
         const toml::table root = Parse(path);
         return ReadJob({&root, ""}, JobPaths(path));
     } catch (const InvalidJob& error) {
-        throw InvalidJob(Shown(path) + ": " + error.what());
+        throw InvalidJob(ShownPath(path) + ": " + error.what());
     }
 }
 

@@ -361,4 +361,8 @@ std::string EscapedText(std::string_view text, Quoting quoting) {
     return shown;
 }
 
+std::string ShownPath(const std::filesystem::path& path) {
+    return EscapedText(path.string(), Quoting::None);
+}
+
 }  // namespace nandgang::cli

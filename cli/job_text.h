@@ -2,6 +2,7 @@
 // the job's text made safe for a message.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,8 @@ private:
 
 // How a message shows a piece of the job's text.
 enum class Quoting {
-    None,    // among the message's words, as a path or an operation is: only the control characters are escaped
+    None,    // among the message's words, as a path or an operation is: only control characters and bytes that are no
+             // part of valid UTF-8 are escaped
     Double,  // in double quotes, as a TOML basic string, so that a quoted key reads back as the same key
 };
 
@@ -44,5 +46,8 @@ enum class Quoting {
 // Quoting::Double also \ and " escaped, and the whole in double quotes. What it writes holds no control character
 // and is valid UTF-8, so that escaping it again without quotes changes nothing.
 std::string EscapedText(std::string_view text, Quoting quoting);
+
+// A path as a message shows it: EscapedText without quotes.
+std::string ShownPath(const std::filesystem::path& path);
 
 }  // namespace nandgang::cli

@@ -87,6 +87,7 @@ bool JobRun::RunSession(const PlannedSession& session, const std::vector<u32>& s
 Outcome JobRun::OutcomeOf(u32 socket) const {
     // A socket that no session took is one that the job never came to: the last session ended it.
     const auto own = m_outcome_of.find(socket);
+    if (own == m_outcome_of.end() && m_outcomes.empty()) throw std::logic_error("no session has run");
     Outcome outcome = own != m_outcome_of.end() ? own->second : m_outcomes.back();
     outcome.sockets.try_emplace(socket);
     return outcome;

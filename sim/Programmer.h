@@ -41,7 +41,8 @@ public:
     Programmer& operator=(const Programmer&) = delete;
 
     // Forgets what became of the devices before. A read takes the first of the job's sockets that is occupied, or
-    // `read_socket`, where nothing is read if it is empty.
+    // `read_socket` where it is given (JobRun gives the socket that its plan says), and reads nothing where that
+    // socket holds no device.
     void Insert(const Chips& chips, std::optional<u32> read_socket = std::nullopt);
 
     Outcome RunJob();

@@ -20,7 +20,7 @@ std::vector<std::vector<Operation>> OperationsOfSessions(const std::vector<Opera
 }
 
 std::string NoSocketForTheCopy(u32 master) {
-    return "a copy needs another socket than socket " + std::to_string(master) +
+    return "a copy needs a socket other than socket " + std::to_string(master) +
            ", which its read takes; reprogramming a chip from its own read takes two jobs: a read, then a job whose "
            "image is the read file";
 }

@@ -414,7 +414,7 @@ TEST_F(CopyWithinAJob, RefusesACopyWithNoSocketBesidesItsMaster) {
         SCOPED_TRACE(operations);
         EXPECT_EQ(RunJob(Job("pattern_blocks = 10\nread_to = 'read.bin'\n" + operations, sockets)), 2);
         EXPECT_EQ(m_out, "");
-        EXPECT_EQ(m_err, (m_folder / "job.toml").string() + ": operations: a copy needs another socket than socket " +
+        EXPECT_EQ(m_err, (m_folder / "job.toml").string() + ": operations: a copy needs a socket other than socket " +
                              std::to_string(copied) +
                              ", which its read takes; reprogramming a chip from its own read takes two jobs: a read, "
                              "then a job whose image is the read file\n");

@@ -79,7 +79,7 @@ TEST(SessionPlan, RefusesACopyWithNoSocketBesidesItsMaster) {
         SCOPED_TRACE(master);
         const sim::SessionPlan plan = sim::PlanSessions(operations, sockets);
         EXPECT_THAT(plan.sessions, testing::IsEmpty());
-        EXPECT_EQ(plan.refusal, "a copy needs another socket than socket " + std::to_string(master) +
+        EXPECT_EQ(plan.refusal, "a copy needs a socket other than socket " + std::to_string(master) +
                                     ", which its read takes; reprogramming a chip from its own read takes two jobs: "
                                     "a read, then a job whose image is the read file");
     }
