@@ -393,6 +393,20 @@ TEST_F(CopyWithinAJob, CopiesOnlyWhatTheMastersLastReadBroughtBack) {
     }
 }
 
+// A chained copy reads the first socket of its session, the first copy, and no other: where that socket has failed in
+// an earlier session, nothing is copied from it, and the socket after it fails, though the first copy reached it.
+TEST_F(CopyWithinAJob, CopiesACopyOnlyFromTheSocketThatItsSessionReads) {
+    Use(1, "", SmallPages(16, 2), "");
+    // Three bad blocks where the device allows two: the scheme rejects the first copy at the first power-up.
+    const std::vector<Socket> sockets{{4, {1}}, {3, {2, 3, 5}}, {2, {2}}};
+    EXPECT_EQ(RunJob(Job("operations = ['erase', 'read', 'program', 'read', 'erase', 'program', 'verify']\n", sockets)),
+              1)
+        << m_err;
+    EXPECT_THAT(m_out, EndsWith("socket 4: pass\nsocket 3: fail (read, block 0, page 0)\n"
+                                "socket 2: fail (read not finished)\n"));
+    EXPECT_TRUE(Read(sockets[1].File()) == Device(sockets[1].bad_blocks));
+}
+
 // A copy needs a socket besides its master: a chip is never written from its own read in one job, nor does a job pass
 // that leaves out what it asks for. Nothing runs, and no file is written.
 TEST_F(CopyWithinAJob, RefusesACopyWithNoSocketBesidesItsMaster) {
