@@ -170,7 +170,8 @@ ALG_RESULT_E Programmer::ForEachRange(HOST_OP_E op, RangeOperation operation) {
 
 // The image is built apart and starts out blank, so that nothing of the job's own image can pass for read data.
 ALG_RESULT_E Programmer::ReadImage() {
-    const auto is_readable = [this] { return m_chips[ReadDut()] && !m_host.FailureOf(ReadDut()); };
+    const u32 read_dut = ReadDut();
+    const auto is_readable = [&] { return m_chips[read_dut] && !m_host.FailureOf(read_dut); };
     m_last_read_brought_back = false;
     m_host.SetCurrentOp(HOST_OP_READ);
     m_board.GetFpga().SetSingleSocketMode(true);
